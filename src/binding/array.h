@@ -1,0 +1,97 @@
+#pragma once
+
+#include "binding/variant.h"
+
+#include <vector>
+
+namespace rts {
+
+/// The engine's Array. Copies share their elements, with scripts too.
+class Array : public Builtin<GDEXTENSION_VARIANT_TYPE_ARRAY, 8> {
+public:
+    using Builtin::Builtin;
+
+    /// A new Array of these values, sized once.
+    static Array of(const auto&... values) {
+        Array array;
+        engine::ask_builtin<int64_t>(engine::api.Array_resize, &array, int64_t{sizeof...(values)});
+        int64_t index = 0;
+        // The fresh elements are Nil, which owns nothing and can be built over.
+        (new (engine::api.array_operator_index(&array, index++)) Variant(values), ...);
+        return array;
+    }
+
+    int64_t size() const { return engine::ask_builtin<int64_t>(engine::api.Array_size, this); }
+    bool is_empty() const { return size() == 0; }
+
+    /// Nil for an index outside the Array.
+    Variant operator[](int64_t index) const {
+        const Variant* element = peek(index);
+        return element ? *element : Variant();
+    }
+
+    /// The element in place, or null outside the Array. Valid while the Array is unchanged.
+    const Variant* peek(int64_t index) const {
+        return static_cast<const Variant*>(engine::api.array_operator_index_const(this, index));
+    }
+
+    /// Every element, through the engine's conversion.
+    template <VariantValue T>
+    std::vector<T> to_vector() const {
+        std::vector<T> values;
+        for (int64_t index = 0; const Variant* element = peek(index); ++index)
+            values.push_back(element->to<T>());
+        return values;
+    }
+
+    /// A new Array with the same elements.
+    Array duplicate() const { return engine::ask_builtin<Array>(engine::api.Array_duplicate, this, false); }
+
+    void set(int64_t index, const Variant& value) {
+        engine::call_builtin(engine::api.Array_set, this, nullptr, index, value);
+    }
+    void append(const Variant& value) {
+        engine::call_builtin(engine::api.Array_append, this, nullptr, value);
+    }
+    void clear() { engine::call_builtin(engine::api.Array_clear, this, nullptr); }
+
+    /// False when there is no such element, or a script has made the Array read-only.
+    bool remove_at(int64_t index) {
+        if (!peek(index) || engine::ask_builtin<bool>(engine::api.Array_is_read_only, this))
+            return false;
+        engine::call_builtin(engine::api.Array_remove_at, this, nullptr, index);
+        return true;
+    }
+};
+
+/// The engine's Dictionary. Copies share their entries, with scripts too.
+class Dictionary : public Builtin<GDEXTENSION_VARIANT_TYPE_DICTIONARY, 8> {
+public:
+    using Builtin::Builtin;
+
+    bool is_empty() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_empty, this); }
+    bool has(const Variant& key) const {
+        return engine::ask_builtin<bool>(engine::api.Dictionary_has, this, key);
+    }
+
+    Variant get(const Variant& key, const Variant& fallback = {}) const {
+        return engine::ask_builtin<Variant>(engine::api.Dictionary_get, this, key, fallback);
+    }
+
+    /// The entry through the engine's conversion, or the fallback when the key is absent.
+    template <VariantValue T>
+    T read(const Variant& key, const T& fallback = {}) const {
+        return get(key, fallback).template to<T>();
+    }
+
+    /// A copy of the keys, in insertion order.
+    Array keys() const { return engine::ask_builtin<Array>(engine::api.Dictionary_keys, this); }
+
+    void set(const Variant& key, const Variant& value) {
+        engine::ask_builtin<bool>(engine::api.Dictionary_set, this, key, value);
+    }
+    void erase(const Variant& key) { engine::ask_builtin<bool>(engine::api.Dictionary_erase, this, key); }
+    void clear() { engine::call_builtin(engine::api.Dictionary_clear, this, nullptr); }
+};
+
+} // namespace rts

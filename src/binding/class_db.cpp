@@ -1,0 +1,140 @@
+#include "binding/class_db.h"
+
+#include <deque>
+
+namespace rts::class_db {
+
+using engine::api;
+
+namespace {
+
+constexpr uint32_t HINT_RESOURCE_TYPE = 17;
+constexpr uint32_t USAGE_NONE = 0;
+constexpr uint32_t USAGE_DEFAULT = 6;
+constexpr uint32_t USAGE_NIL_IS_VARIANT = 1 << 17;
+
+/// What the engine points into for as long as our classes are registered.
+struct Registry {
+    std::vector<const char*> classes;
+    std::vector<std::unique_ptr<Method>> methods;
+};
+
+Registry* registry = nullptr;
+
+/// Builds the engine's descriptions of values, and owns the texts that they point to.
+class Descriptions {
+public:
+    GDExtensionPropertyInfo describe(const char* name, const TypeDescription& type) {
+        const bool is_variant = type.type == GDEXTENSION_VARIANT_TYPE_NIL;
+        return {.type = type.type,
+                .name = &_names.emplace_back(name),
+                .class_name = &_names.emplace_back(type.class_name),
+                .hint = *type.class_name ? HINT_RESOURCE_TYPE : 0,
+                .hint_string = &_hints.emplace_back(type.class_name),
+                .usage = is_variant ? USAGE_DEFAULT | USAGE_NIL_IS_VARIANT : USAGE_DEFAULT};
+    }
+
+private:
+    std::deque<StringName> _names;
+    std::deque<String> _hints;
+};
+
+uint32_t flags_of(Method::Kind kind) {
+    if (kind == Method::Kind::STATIC)
+        return GDEXTENSION_METHOD_FLAG_STATIC;
+    return GDEXTENSION_METHOD_FLAG_NORMAL | (kind == Method::Kind::CONST ? GDEXTENSION_METHOD_FLAG_CONST : 0);
+}
+
+void call(void* method, void* self, const GDExtensionConstVariantPtr* values, GDExtensionInt count,
+          GDExtensionVariantPtr result, GDExtensionCallError* error) {
+    static_cast<const Method*>(method)->call(static_cast<Instance*>(self),
+                                             {values, static_cast<size_t>(count)},
+                                             *static_cast<Variant*>(result), *error);
+}
+
+void ptrcall(void* method, void* self, const GDExtensionConstTypePtr* values, GDExtensionTypePtr result) {
+    static_cast<const Method*>(method)->ptrcall(static_cast<Instance*>(self), values, result);
+}
+
+} // namespace
+
+void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create) {
+    GDExtensionClassCreationInfo5 info{};
+    info.is_exposed = true;
+    info.create_instance_func = create;
+    info.free_instance_func = [](void*, void* self) { static_cast<Instance*>(self)->detach(); };
+
+    const StringName class_name(name);
+    const StringName base_name(base);
+    api.classdb_register_extension_class5(api.library, &class_name, &base_name, &info);
+    if (!registry)
+        registry = new Registry;
+    registry->classes.push_back(name);
+}
+
+void add_method(const char* class_name, const char* name, std::unique_ptr<Method> method,
+                std::span<const char* const> argument_names) {
+    Descriptions descriptions;
+    std::vector<GDExtensionPropertyInfo> arguments;
+    std::vector<GDExtensionClassMethodArgumentMetadata> widths;
+    for (size_t i = 0; i < argument_names.size(); ++i) {
+        arguments.push_back(descriptions.describe(argument_names[i], method->argument_types[i]));
+        widths.push_back(method->argument_types[i].width);
+    }
+    std::vector<GDExtensionVariantPtr> defaults;
+    for (Variant& value : method->defaults)
+        defaults.push_back(&value);
+    const TypeDescription result_type = method->result_type.value_or(TypeDescription{});
+    GDExtensionPropertyInfo result = descriptions.describe("", result_type);
+
+    StringName method_name(name);
+    const GDExtensionClassMethodInfo info{.name = &method_name,
+                                          .method_userdata = method.get(),
+                                          .call_func = call,
+                                          .ptrcall_func = ptrcall,
+                                          .method_flags = flags_of(method->kind),
+                                          .has_return_value = method->result_type.has_value(),
+                                          .return_value_info = &result,
+                                          .return_value_metadata = result_type.width,
+                                          .argument_count = static_cast<uint32_t>(arguments.size()),
+                                          .arguments_info = arguments.data(),
+                                          .arguments_metadata = widths.data(),
+                                          .default_argument_count = static_cast<uint32_t>(defaults.size()),
+                                          .default_arguments = defaults.data()};
+    const StringName owner(class_name);
+    api.classdb_register_extension_class_method(api.library, &owner, &info);
+    registry->methods.push_back(std::move(method));
+}
+
+void add_property(const char* class_name, const PropertyNames& names, const TypeDescription& type,
+                  PropertyUsage usage) {
+    Descriptions descriptions;
+    GDExtensionPropertyInfo info = descriptions.describe(names.name.c_str(), type);
+    if (usage == PropertyUsage::HIDDEN)
+        info.usage = USAGE_NONE;
+    const StringName owner(class_name);
+    const StringName setter(names.setter.c_str());
+    const StringName getter(names.getter.c_str());
+    api.classdb_register_extension_class_property(api.library, &owner, &info, &setter, &getter);
+}
+
+void add_signal(const char* class_name, const char* name, std::span<const char* const> integer_arguments) {
+    Descriptions descriptions;
+    std::vector<GDExtensionPropertyInfo> arguments;
+    for (const char* argument : integer_arguments)
+        arguments.push_back(descriptions.describe(argument, {.type = GDEXTENSION_VARIANT_TYPE_INT}));
+    const StringName owner(class_name);
+    const StringName signal(name);
+    api.classdb_register_extension_class_signal(api.library, &owner, &signal, arguments.data(),
+                                                std::ssize(arguments));
+}
+
+void remove_classes() {
+    const std::unique_ptr<Registry> registered(std::exchange(registry, nullptr));
+    for (; registered && !registered->classes.empty(); registered->classes.pop_back()) {
+        const StringName name(registered->classes.back());
+        api.classdb_unregister_extension_class(api.library, &name);
+    }
+}
+
+} // namespace rts::class_db

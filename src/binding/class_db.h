@@ -1,0 +1,122 @@
+#pragma once
+
+#include "binding/method.h"
+
+#include <memory>
+#include <string>
+
+namespace rts {
+
+/// The names by which scripts know a property and its two accessor methods.
+struct PropertyNames {
+    std::string name;
+    std::string setter = "set_" + name;
+    std::string getter = "get_" + name;
+};
+
+enum class PropertyUsage { STORED, HIDDEN };
+
+namespace class_db {
+
+void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create);
+void add_method(const char* class_name, const char* name, std::unique_ptr<Method> method,
+                std::span<const char* const> argument_names);
+void add_property(const char* class_name, const PropertyNames& names, const TypeDescription& type,
+                  PropertyUsage usage);
+void add_signal(const char* class_name, const char* name, std::span<const char* const> integer_arguments);
+
+/// Takes every class out of the engine again, the last one first.
+void remove_classes();
+
+} // namespace class_db
+
+/// Exactly one name per argument; any other count does not compile.
+template <size_t COUNT>
+struct ArgumentNames {
+    ArgumentNames(std::same_as<const char*> auto... given) : names{given...} {
+        static_assert(sizeof...(given) == COUNT, "name every argument of the method");
+    }
+
+    std::array<const char*, COUNT> names;
+};
+
+/// Declares the script interface of class T. Types, widths and the const or static mark come from the
+/// function's own signature; default values follow the argument names and belong to the last ones.
+template <typename T>
+class ClassBinder {
+public:
+    template <typename Result, typename... Args>
+    void method(const char* name, Result (T::*function)(Args...), ArgumentNames<sizeof...(Args)> names = {},
+                std::vector<Variant> defaults = {}) {
+        _add<Result, Args...>(name, Method::Kind::NORMAL, _on_instance(function), names, std::move(defaults));
+    }
+
+    template <typename Result, typename... Args>
+    void method(const char* name, Result (T::*function)(Args...) const,
+                ArgumentNames<sizeof...(Args)> names = {}, std::vector<Variant> defaults = {}) {
+        _add<Result, Args...>(name, Method::Kind::CONST, _on_instance(function), names, std::move(defaults));
+    }
+
+    template <typename Result, typename... Args>
+    void method(const char* name, Result (*function)(Args...), ArgumentNames<sizeof...(Args)> names = {}) {
+        const auto without_instance = [function](Instance*, const auto&... args) {
+            return function(args...);
+        };
+        _add<Result, Args...>(name, Method::Kind::STATIC, without_instance, names, {});
+    }
+
+    /// Binds a function that changes nothing, but that scripts know without the const mark.
+    template <typename Result, typename... Args>
+    void unmarked(const char* name, Result (T::*function)(Args...) const,
+                  ArgumentNames<sizeof...(Args)> names = {}, std::vector<Variant> defaults = {}) {
+        _add<Result, Args...>(name, Method::Kind::NORMAL, _on_instance(function), names, std::move(defaults));
+    }
+
+    /// Binds both accessors, then the property. `set` takes (T&, value), and `get` takes (const T&).
+    template <typename Set, typename Get>
+    void property(const PropertyNames& names, Set set, Get get, PropertyUsage usage = PropertyUsage::STORED) {
+        using Value = std::decay_t<std::invoke_result_t<Get, const T&>>;
+        _add<void, Value>(names.setter.c_str(), Method::Kind::NORMAL, _on_instance(set), {"v"}, {});
+        _add<Value>(names.getter.c_str(), Method::Kind::CONST, _on_instance(get), {}, {});
+        class_db::add_property(T::CLASS_NAME, names, Marshal<Value>::DESCRIPTION, usage);
+    }
+
+    /// A property that is simply a member.
+    template <typename Value, typename Owner>
+    void property(const PropertyNames& names, Value Owner::*member) {
+        const auto set = [member](T& self, const Value& value) { self.*member = value; };
+        property(names, set, member);
+    }
+
+    void signal(const char* name, std::initializer_list<const char*> integer_arguments) {
+        class_db::add_signal(T::CLASS_NAME, name, integer_arguments);
+    }
+
+private:
+    static auto _on_instance(auto function) {
+        return [function](Instance* self, const auto&... args) {
+            const Instance::Call running(*self);
+            return std::invoke(function, static_cast<T&>(*self), args...);
+        };
+    }
+
+    template <typename Result, typename... Args>
+    void _add(const char* name, Method::Kind kind, auto function, ArgumentNames<sizeof...(Args)> arguments,
+              std::vector<Variant> defaults) {
+        auto method = std::make_unique<TypedMethod<std::decay_t<Result>, std::decay_t<Args>...>>(function);
+        method->kind = kind;
+        method->defaults = std::move(defaults);
+        class_db::add_method(T::CLASS_NAME, name, std::move(method), arguments.names);
+    }
+};
+
+template <std::derived_from<Instance> T>
+void register_class() {
+    class_db::add_class(T::CLASS_NAME, T::BASE_CLASS, [](void*, GDExtensionBool notify) {
+        return (new T)->attach(T::CLASS_NAME, T::BASE_CLASS, notify);
+    });
+    ClassBinder<T> binder;
+    T::_bind_methods(binder);
+}
+
+} // namespace rts

@@ -1,0 +1,61 @@
+#include "binding/globals.h"
+
+#include "binding/string.h"
+
+namespace rts {
+
+using engine::api;
+
+void push_error(const std::string& message) {
+    engine::call_utility(api.push_error, nullptr, Variant(message.c_str()));
+}
+
+void push_warning(const std::string& message) {
+    engine::call_utility(api.push_warning, nullptr, Variant(message.c_str()));
+}
+
+void refuse(const char* owner, const char* call, const std::string& expected, const std::string& got) {
+    push_error(std::string(owner) + "." + call + ": expected " + expected + ", got " + got);
+}
+
+void refuse(const char* owner, const char* call, const std::string& expected, int64_t got) {
+    refuse(owner, call, expected, std::to_string(got));
+}
+
+PackedByteArray var_to_bytes(const Variant& value) {
+    PackedByteArray bytes;
+    engine::call_utility(api.var_to_bytes, &bytes, value);
+    return bytes;
+}
+
+Variant bytes_to_var(const PackedByteArray& bytes) {
+    Variant value;
+    engine::call_utility(api.bytes_to_var, &value, bytes);
+    return value;
+}
+
+double randf() {
+    double value = 0.0;
+    engine::call_utility(api.randf, &value);
+    return value;
+}
+
+double randf_range(double from, double to) {
+    double value = 0.0;
+    engine::call_utility(api.randf_range, &value, from, to);
+    return value;
+}
+
+void canvas_item_add_triangle_array(RID item, const PackedInt32Array& indices,
+                                    const PackedVector2Array& points, const PackedColorArray& colors,
+                                    const PackedVector2Array& uvs, RID texture) {
+    constexpr int64_t ALL_INDICES = -1;
+    const StringName server("RenderingServer");
+    const PackedInt32Array no_bones;
+    const PackedFloat32Array no_weights;
+    engine::call_method(api.RenderingServer_canvas_item_add_triangle_array, api.global_get_singleton(&server),
+                        nullptr, item, indices, points, colors, uvs, no_bones, no_weights, texture,
+                        ALL_INDICES);
+}
+
+} // namespace rts

@@ -1,0 +1,31 @@
+#pragma once
+
+// The engine's global functions and servers, as far as the library uses them.
+
+#include "binding/packed_array.h"
+
+#include <string>
+
+namespace rts {
+
+void push_error(const std::string& message);
+void push_warning(const std::string& message);
+
+/// Reports input that was turned away: "Owner.call: expected ..., got ...".
+void refuse(const char* owner, const char* call, const std::string& expected, const std::string& got);
+void refuse(const char* owner, const char* call, const std::string& expected, int64_t got);
+
+PackedByteArray var_to_bytes(const Variant& value);
+
+/// Nil for bytes that do not decode. Never creates the objects that the bytes describe.
+Variant bytes_to_var(const PackedByteArray& bytes);
+
+/// The engine's global generator: for decoration only, since no snapshot carries it.
+double randf();
+double randf_range(double from, double to);
+
+void canvas_item_add_triangle_array(RID item, const PackedInt32Array& indices,
+                                    const PackedVector2Array& points, const PackedColorArray& colors,
+                                    const PackedVector2Array& uvs, RID texture);
+
+} // namespace rts

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "binding/marshal.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace rts {
+
+/// A native function as scripts call it.
+class Method {
+public:
+    static constexpr size_t MAX_ARGUMENTS = 10;
+
+    enum class Kind { NORMAL, CONST, STATIC };
+
+    virtual ~Method() = default;
+
+    /// An untyped call: checks the count and the types, fills in defaults, and runs the function.
+    void call(Instance* self, std::span<const GDExtensionConstVariantPtr> given, Variant& result,
+              GDExtensionCallError& error) const;
+
+    /// A typed call, which the script compiler has checked.
+    virtual void ptrcall(Instance* self, const GDExtensionConstTypePtr* values, void* result) const = 0;
+
+    Kind kind = Kind::NORMAL;
+    std::vector<TypeDescription> argument_types;
+    std::optional<TypeDescription> result_type;
+    std::vector<Variant> defaults; // For the last arguments.
+
+private:
+    virtual Variant _invoke(Instance* self, const Variant* const* values) const = 0;
+};
+
+/// Both call paths hand the function copies of its arguments, so script code that runs in mid-call
+/// cannot resize or release them under it.
+template <typename Result, typename... Args>
+class TypedMethod final : public Method {
+    static_assert(sizeof...(Args) <= MAX_ARGUMENTS);
+    using Indices = std::index_sequence_for<Args...>;
+
+public:
+    using Function = std::function<Result(Instance*, const Args&...)>;
+
+    explicit TypedMethod(Function function) : _function(std::move(function)) {
+        argument_types = {Marshal<Args>::DESCRIPTION...};
+        if constexpr (!std::is_void_v<Result>)
+            result_type = Marshal<Result>::DESCRIPTION;
+    }
+
+    void ptrcall(Instance* self, const GDExtensionConstTypePtr* values, void* result) const override {
+        const auto run = [&]<size_t... I>(std::index_sequence<I...>) {
+            return _function(self, Marshal<Args>::from_wire(values[I])...);
+        };
+        if constexpr (std::is_void_v<Result>)
+            run(Indices{});
+        else
+            Marshal<Result>::to_wire(run(Indices{}), result);
+    }
+
+private:
+    Variant _invoke(Instance* self, const Variant* const* values) const override {
+        const auto run = [&]<size_t... I>(std::index_sequence<I...>) {
+            return _function(self, Marshal<Args>::from_variant(*values[I])...);
+        };
+        if constexpr (std::is_void_v<Result>) {
+            run(Indices{});
+            return {};
+        } else {
+            return Marshal<Result>::to_variant(run(Indices{}));
+        }
+    }
+
+    Function _function;
+};
+
+} // namespace rts

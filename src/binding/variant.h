@@ -1,0 +1,177 @@
+#pragma once
+
+#include "binding/engine.h"
+#include "math/basis.h"
+#include "math/color.h"
+
+#include <concepts>
+#include <cstddef>
+#include <span>
+#include <utility>
+
+namespace rts {
+
+using VariantType = GDExtensionVariantType;
+
+/// A renderer resource, known to us only by its number.
+struct RID {
+    uint64_t id = 0;
+};
+
+/// How a C++ type travels to and from the engine: its Variant type, and its form on the wire.
+template <typename T>
+struct VariantTraits;
+
+#define RTS_VARIANT_TRAITS(Type, NAME, WireType)                                                             \
+    template <>                                                                                              \
+    struct VariantTraits<Type> {                                                                             \
+        static constexpr VariantType TYPE = GDEXTENSION_VARIANT_TYPE_##NAME;                                 \
+        using Wire = WireType;                                                                               \
+    };
+RTS_VARIANT_TRAITS(bool, BOOL, GDExtensionBool)
+RTS_VARIANT_TRAITS(uint8_t, INT, int64_t)
+RTS_VARIANT_TRAITS(int32_t, INT, int64_t)
+RTS_VARIANT_TRAITS(uint32_t, INT, int64_t)
+RTS_VARIANT_TRAITS(int64_t, INT, int64_t)
+RTS_VARIANT_TRAITS(float, FLOAT, double)
+RTS_VARIANT_TRAITS(double, FLOAT, double)
+RTS_VARIANT_TRAITS(Vector2, VECTOR2, Vector2)
+RTS_VARIANT_TRAITS(Vector2i, VECTOR2I, Vector2i)
+RTS_VARIANT_TRAITS(Vector3, VECTOR3, Vector3)
+RTS_VARIANT_TRAITS(Transform3D, TRANSFORM3D, Transform3D)
+RTS_VARIANT_TRAITS(Color, COLOR, Color)
+RTS_VARIANT_TRAITS(RID, RID, RID)
+#undef RTS_VARIANT_TRAITS
+
+/// Selects the constructor that lets the engine build a value in place: it is handed the raw storage.
+struct InPlace {};
+
+/// Base of the engine's counted values. A copy is as cheap as a reference, so there are no moves.
+template <VariantType KIND, size_t SIZE>
+class Builtin {
+public:
+    static constexpr VariantType VARIANT_TYPE = KIND;
+
+    Builtin() { functions().construct(this, nullptr); }
+    Builtin(InPlace, auto construct) { construct(this); }
+    Builtin(const Builtin& other) {
+        const GDExtensionConstTypePtr source = &other;
+        functions().copy(this, &source);
+    }
+    Builtin& operator=(Builtin other) {
+        std::swap(_opaque, other._opaque);
+        return *this;
+    }
+    ~Builtin() { functions().destroy(this); }
+
+protected:
+    static const engine::TypeFunctions& functions() { return engine::api.types[KIND]; }
+
+private:
+    alignas(8) std::array<std::byte, SIZE> _opaque;
+};
+
+template <typename T>
+concept BuiltinValue = requires {
+    T::VARIANT_TYPE;
+};
+
+template <BuiltinValue T>
+struct VariantTraits<T> {
+    static constexpr VariantType TYPE = T::VARIANT_TYPE;
+    using Wire = T;
+};
+
+template <typename T>
+concept VariantValue = requires {
+    VariantTraits<T>::TYPE;
+};
+
+/// Any script value.
+class Variant {
+public:
+    Variant() { engine::api.variant_new_nil(this); }
+    Variant(InPlace, auto construct) { construct(this); }
+    Variant(const char* text);
+
+    template <VariantValue T>
+    Variant(const T& value) {
+        using Wire = typename VariantTraits<T>::Wire;
+        const Wire& wire = value;
+        functions<T>().to_variant(this, const_cast<Wire*>(&wire));
+    }
+
+    Variant(const Variant& other) { engine::api.variant_new_copy(this, &other); }
+    Variant& operator=(Variant other) {
+        std::swap(_opaque, other._opaque);
+        return *this;
+    }
+    ~Variant() { engine::api.variant_destroy(this); }
+
+    VariantType type() const { return engine::api.variant_get_type(this); }
+
+    /// Whether the value has exactly this script type.
+    template <VariantValue T>
+    bool is() const {
+        return type() == VariantTraits<T>::TYPE;
+    }
+
+    bool is_number() const { return is<int64_t>() || is<double>(); }
+
+    /// The engine's conversion. Narrower integers keep the low bits; what cannot convert gives zero.
+    template <VariantValue T>
+    T to() const {
+        const auto convert = [this](void* value) {
+            functions<T>().from_variant(value, const_cast<Variant*>(this));
+        };
+        if constexpr (BuiltinValue<T>) {
+            return T(InPlace{}, convert);
+        } else {
+            typename VariantTraits<T>::Wire wire{};
+            convert(&wire);
+            return static_cast<T>(wire);
+        }
+    }
+
+    /// The value in place, or null when it has another type. Valid while this Variant is unchanged.
+    template <BuiltinValue T>
+    const T* peek() const {
+        if (!is<T>())
+            return nullptr;
+        return static_cast<const T*>(functions<T>().inside_variant(const_cast<Variant*>(this)));
+    }
+
+    /// Calls a method of the value by name. A call that fails gives Nil and reports nothing.
+    template <typename... Args>
+    Variant call(const char* method, const Args&... args) const {
+        const std::array<Variant, sizeof...(Args)> values{args...};
+        return _call(method, addresses_of(values));
+    }
+
+    template <size_t N>
+    static std::array<GDExtensionConstVariantPtr, N> addresses_of(const std::array<Variant, N>& values) {
+        std::array<GDExtensionConstVariantPtr, N> addresses{};
+        std::ranges::transform(values, addresses.begin(), [](const Variant& value) { return &value; });
+        return addresses;
+    }
+
+private:
+    template <VariantValue T>
+    static const engine::TypeFunctions& functions() {
+        return engine::api.types[VariantTraits<T>::TYPE];
+    }
+
+    Variant _call(const char* method, std::span<const GDExtensionConstVariantPtr> arguments) const;
+
+    alignas(8) std::array<std::byte, 24> _opaque;
+};
+
+class Callable : public Builtin<GDEXTENSION_VARIANT_TYPE_CALLABLE, 16> {
+public:
+    using Builtin::Builtin;
+
+    /// An empty or stale Callable does nothing.
+    void call(const auto&... args) const { Variant(*this).call("call", args...); }
+};
+
+} // namespace rts
