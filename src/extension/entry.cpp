@@ -1,0 +1,28 @@
+#include "binding/class_db.h"
+#include "binding/library.h"
+#include "terrain/terrain_native.h"
+
+namespace rts {
+namespace {
+
+void initialize_module(InitializationLevel level) {
+    if (level != InitializationLevel::SCENE)
+        return;
+    register_class<TerrainNative>();
+}
+
+void uninitialize_module(InitializationLevel) {}
+
+constexpr Module MODULE{.minimum_engine = {RTS_MIN_ENGINE_MAJOR, RTS_MIN_ENGINE_MINOR},
+                        .minimum_level = InitializationLevel::SCENE,
+                        .initializer = initialize_module,
+                        .terminator = uninitialize_module};
+
+} // namespace
+
+extern "C" [[gnu::visibility("default")]] EntryResult
+rts_native_init(GetProcAddress get_proc_address, LibraryHandle library, Initialization* initialization) {
+    return attach_library(get_proc_address, library, initialization, MODULE);
+}
+
+} // namespace rts
