@@ -1,0 +1,38 @@
+# Thin targets over the CMake presets. Each one installs what it needs, the engine included.
+
+# Looked for on first use, and only once.
+ENGINE = $(eval ENGINE := $(or $(shell GODOT='$(GODOT)' tools/find-engine),$(error no engine)))$(ENGINE)
+MINIMUM = $(if $(filter 4.6.%,$(shell '$(ENGINE)' --version)),-DRTS_MIN_ENGINE=4.6,-URTS_MIN_ENGINE)
+WERROR ?= OFF
+SOURCES = $(shell find src tests -name '*.h' -o -name '*.cpp')
+
+.PHONY: addon test format format-check release sanitize clean
+
+# Puts the library into this repository's own Godot project.
+addon: release
+	@cmake --install build/release --prefix . >/dev/null
+	@mkdir -p .godot && echo res://addons/rts_native/rts_native.gdextension >.godot/extension_list.cfg
+
+# ONLY=terrain runs one file, and ONLY=terrain:test_clear_walks one test.
+test: format-check release sanitize
+	@tools/require python3 nm:binutils xvfb-run:xvfb xauth
+	@cmake --build --preset release --target test_support
+	@cmake --build --preset sanitize --target test_support
+	@tests/run --engine '$(ENGINE)' $(ONLY)
+
+format:
+	@tools/require clang-format-14
+	@clang-format-14 -i $(SOURCES)
+
+format-check:
+	@tools/require clang-format-14
+	@clang-format-14 --dry-run --Werror $(SOURCES)
+
+release sanitize:
+	@tools/require g++ cmake ninja:ninja-build
+	@cmake --preset $@ --log-level=WARNING -DGODOT='$(ENGINE)' $(MINIMUM) -DRTS_WERROR=$(WERROR) >/dev/null
+	@touch build/.gdignore
+	@cmake --build --preset $@
+
+clean:
+	rm -rf build .godot addons/rts_native/librts_native.so addons/rts_native/rts_native.gdextension
