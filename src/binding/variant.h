@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -131,6 +132,12 @@ public:
             convert(&wire);
             return static_cast<T>(wire);
         }
+    }
+
+    /// The value, provided that it has exactly this script type.
+    template <VariantValue T>
+    std::optional<T> exactly() const {
+        return is<T>() ? std::optional<T>(to<T>()) : std::nullopt;
     }
 
     /// The value in place, or null when it has another type. Valid while this Variant is unchanged.

@@ -1,0 +1,65 @@
+#include "sim/records.h"
+
+namespace rts {
+
+namespace {
+
+template <typename T>
+bool holds(const Variant* field) {
+    return field && (std::same_as<T, double> ? field->is_number() : field->is<T>());
+}
+
+/// The record's elements, provided that it begins with these types. An integer may stand for a real.
+template <typename... Types>
+const Array* fields_of(const Variant& record) {
+    const Array* fields = record.peek<Array>();
+    int64_t index = 0;
+    return fields && (holds<Types>(fields->peek(index++)) && ...) ? fields : nullptr;
+}
+
+} // namespace
+
+int32_t read_index(const Variant& value) {
+    const int64_t index = value.exactly<int64_t>().value_or(-1);
+    return std::in_range<int32_t>(index) ? static_cast<int32_t>(index) : -1;
+}
+
+Array ImpactEvent::to_array() const {
+    const int32_t code = static_cast<int32_t>(kind);
+    if (kind == ImpactKind::SHIELD)
+        return Array::of(point, direction, team, light, damage, code);
+    return Array::of(point, direction, team, light, damage, code, normal, lethal, splash, air);
+}
+
+Array DeathEvent::to_array() const {
+    if (!blow)
+        return Array::of(position, size, team, is_building, definition, yaw);
+    return Array::of(position, size, team, is_building, definition, yaw, blow->hit_direction,
+                     blow->hit_position, blow->kinetic, blow->wreck_id, blow->velocity);
+}
+
+std::optional<StructureWreck> StructureWreck::read(const Variant& record) {
+    const Array* fields = fields_of<int64_t, int64_t, Vector3, double, double>(record);
+    if (!fields)
+        return std::nullopt;
+    return StructureWreck{fields->peek(ID)->to<int64_t>(), read_index(*fields->peek(DEFINITION)),
+                          fields->peek(POSITION)->to<Vector3>(), fields->peek(RADIUS)->to<double>(),
+                          fields->peek(REMAINING)->to<double>()};
+}
+
+std::optional<DeathVisionRecord> DeathVisionRecord::read(const Variant& record) {
+    const Array* fields = fields_of<int64_t, Vector3, double, int64_t>(record);
+    if (!fields)
+        return std::nullopt;
+    return DeathVisionRecord{read_index(*fields->peek(TEAM)), fields->peek(POSITION)->to<Vector3>(),
+                             fields->peek(RADIUS)->to<double>(), fields->peek(EXPIRY)->to<int64_t>()};
+}
+
+std::optional<BuildJob> BuildJob::read(const Variant& record) {
+    const Array* fields = fields_of<int64_t, Vector3>(record);
+    if (!fields)
+        return std::nullopt;
+    return BuildJob{read_index(*fields->peek(DEFINITION)), fields->peek(SITE)->to<Vector3>()};
+}
+
+} // namespace rts

@@ -1,0 +1,83 @@
+#include "sim/spatial_grid.h"
+
+#include "terrain/field.h"
+
+#include <numeric>
+#include <ranges>
+
+namespace rts {
+
+SpatialGrid::SpatialGrid(int32_t cell_size)
+    : _cells_per_unit(1.0 / cell_size), _side(truncate(2 * FIELD_EXTENT) / cell_size),
+      _starts(_side * _side + 1) {}
+
+SpatialGrid::Cell SpatialGrid::_cell_at(Vector3 point) const {
+    const auto line = [this](double coordinate) {
+        return truncate(std::floor(coordinate * _cells_per_unit)) + _side / 2;
+    };
+    return {line(point.x), line(point.z)};
+}
+
+/// A counting sort: each cell's start begins at its end, and is walked back as the cell fills.
+void SpatialGrid::rebuild(std::span<const int32_t> ids, std::span<const Vector3> positions) {
+    std::ranges::fill(_starts, 0);
+    _strays.clear();
+    for (const int32_t id : ids) {
+        const Cell cell = _cell_at(positions[id]);
+        if (_is_on_field(cell))
+            ++_starts[_index(cell)];
+        else
+            _strays.push_back({cell, id});
+    }
+    std::ranges::stable_sort(_strays, {}, &Stray::cell);
+
+    std::partial_sum(_starts.begin(), _starts.end(), _starts.begin());
+    _ids.resize(_starts.back());
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        const Cell cell = _cell_at(positions[*id]);
+        if (_is_on_field(cell))
+            _ids[--_starts[_index(cell)]] = *id;
+    }
+}
+
+void SpatialGrid::insert(int32_t id, Vector3 position) {
+    const Cell cell = _cell_at(position);
+    if (!_is_on_field(cell)) {
+        _strays.insert(std::ranges::upper_bound(_strays, cell, {}, &Stray::cell), {cell, id});
+        return;
+    }
+    const std::span<uint32_t> later_starts = std::span(_starts).subspan(_index(cell) + 1);
+    _ids.insert(_ids.begin() + later_starts.front(), id);
+    for (uint32_t& start : later_starts)
+        ++start;
+}
+
+void SpatialGrid::gather(Vector3 point, double reach, std::vector<int32_t>& hits) const {
+    hits.clear();
+    const int64_t cells = truncate(std::ceil(reach * _cells_per_unit));
+    if (cells < 0)
+        return;
+    const Cell centre = _cell_at(point);
+    const Cell first{centre.x - cells, centre.z - cells};
+    const Cell last{centre.x + cells, centre.z + cells};
+
+    auto stray = std::ranges::lower_bound(_strays, first, {}, &Stray::cell);
+    const auto take_strays_up_to = [&](Cell end) {
+        for (; stray != _strays.end() && stray->cell <= end; ++stray) {
+            if (stray->cell.z >= first.z && stray->cell.z <= last.z)
+                hits.push_back(stray->id);
+        }
+    };
+
+    const int64_t first_z = std::max<int64_t>(first.z, 0);
+    const int64_t last_z = std::min(last.z, _side - 1);
+    for (int64_t x = std::max<int64_t>(first.x, 0); x <= std::min(last.x, _side - 1) && first_z <= last_z;
+         ++x) {
+        take_strays_up_to({x, first_z});
+        hits.insert(hits.end(), _ids.begin() + _starts[_index({x, first_z})],
+                    _ids.begin() + _starts[_index({x, last_z}) + 1]);
+    }
+    take_strays_up_to(last);
+}
+
+} // namespace rts
