@@ -1,6 +1,6 @@
 #include "binding/class_db.h"
 #include "binding/library.h"
-#include "terrain/terrain_native.h"
+#include "sim/sim_native.h"
 
 namespace rts {
 namespace {
@@ -9,6 +9,8 @@ void initialize_module(InitializationLevel level) {
     if (level != InitializationLevel::SCENE)
         return;
     register_class<TerrainNative>();
+    register_class<SimEconomy>();
+    register_class<SimNative>();
 }
 
 void uninitialize_module(InitializationLevel) {}

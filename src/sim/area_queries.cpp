@@ -1,0 +1,62 @@
+// The two grids through which every rule finds the entities near a point.
+
+#include "sim/sim_native.h"
+
+namespace rts {
+
+void SimNative::_rebuild_hashes() {
+    _live_crowd_radius.fill(0.0f);
+    std::vector<int32_t>& listed = _cell_hits;
+    listed.clear();
+    for (int32_t id = 0; id < _high_water; ++id) {
+        if (_is_occupied(id)) {
+            listed.push_back(id);
+            _note_crowd_radius(def_id[id]);
+        }
+    }
+    _fine_grid.rebuild(listed, pos.elements());
+    _coarse_grid.rebuild(listed, pos.elements());
+}
+
+void SimNative::_grid_insert(int32_t id) {
+    _fine_grid.insert(id, pos[id]);
+    _coarse_grid.insert(id, pos[id]);
+}
+
+void SimNative::_note_crowd_radius(int32_t definition) {
+    const int32_t layer = _d_air[definition];
+    if (_d_is_building[definition] == 0 && _d_radius[definition] > _live_crowd_radius.get(layer))
+        _live_crowd_radius.set(layer, _d_radius[definition]);
+}
+
+/// Filters nothing: the dead are listed until the next rebuild. The next gathering overwrites the
+/// result, so a caller that runs script code copies it first.
+SimNative::Ids SimNative::_gather_cells(const SpatialGrid& grid, Vector3 p, double reach) {
+    grid.gather(p, reach, _cell_hits);
+    return _cell_hits;
+}
+
+PackedInt32Array SimNative::_query_fine(Vector3 p, double reach) {
+    return PackedInt32Array(_gather_cells(_fine_grid, p, reach));
+}
+
+PackedInt32Array SimNative::_query_coarse(Vector3 p, double reach) {
+    return PackedInt32Array(_gather_cells(_coarse_grid, p, reach));
+}
+
+int32_t SimNative::pick_entity(Vector3 at, double reach, int32_t for_team) {
+    int32_t nearest = NONE;
+    double nearest_distance = INF;
+    for (const int32_t id : _gather_cells(_coarse_grid, at, reach)) {
+        if (!_is_occupied(id) || (for_team >= 0 && team[id] != for_team))
+            continue;
+        const double distance = pos[id].distance_to(at);
+        if (distance <= _radius_of(id) + reach && distance < nearest_distance) {
+            nearest = id;
+            nearest_distance = distance;
+        }
+    }
+    return nearest;
+}
+
+} // namespace rts

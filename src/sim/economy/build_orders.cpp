@@ -1,0 +1,185 @@
+// Build orders, and each builder's queue of planned jobs.
+
+#include "sim/sim_native.h"
+
+#include <bit>
+#include <set>
+
+namespace rts {
+
+namespace {
+
+/// What order_build answers when it accepts a job but no site starts yet.
+constexpr int32_t JOB_PLANNED = MAX_ENTITIES;
+
+constexpr double SAME_SITE_MARGIN = 1.0;
+constexpr float REBUILD_PROGRESS = 0.3f;
+
+} // namespace
+
+std::vector<int32_t> SimNative::_capable_builders(const PackedInt32Array& ids, int32_t definition) const {
+    return _select(ids, [&](int32_t id) { return is_complete(id) && can_build(id, definition); });
+}
+
+int32_t SimNative::order_build(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued) {
+    const BuildJob job{definition, snap_to_grid(definition, at)};
+    const std::vector<int32_t> builders = _capable_builders(ids, definition);
+    if (builders.empty() || !is_placement_clear(definition, job.site, team[builders.front()]))
+        return NONE;
+
+    int32_t result = JOB_PLANNED;
+    for (const Handle builder : _handles(builders)) {
+        const int32_t id = builder.id;
+        if (!_survives(builder))
+            continue;
+        if (queued && (build_target[id] >= 0 || build_queue.has(id))) {
+            _enqueue(build_queue, id, job.to_array());
+            continue;
+        }
+        build_queue.set(id, Array::of(job.to_array()));
+        build_target[id] = NONE;
+        if (const int32_t site = _start_next_job(id); site >= 0)
+            result = site;
+    }
+    return result;
+}
+
+/// The builders either take the points in turn, or all take every point. Each one's first point
+/// replaces its plans unless the order is queued.
+int32_t SimNative::order_build_line(const PackedInt32Array& ids, int32_t definition, const Array& points,
+                                    bool queued, int32_t split) {
+    const std::vector<Handle> builders = _handles(_capable_builders(ids, definition));
+    if (builders.empty())
+        return 0;
+    const bool dealt = split > 0 || (split < 0 && builders_split);
+    const size_t crews = dealt ? builders.size() : 1;
+
+    const Array line = points.duplicate(); // Signal handlers may change the caller's.
+    int32_t accepted = 0;
+    for (size_t i = 0, turn = 0; const Variant *point = line.peek(i); ++i) {
+        if (!point->is<Vector3>())
+            continue;
+        const std::span<const Handle> crew = dealt ? std::span(builders).subspan(turn % crews, 1) : builders;
+        accepted +=
+            order_build(_survivors(crew), definition, point->to<Vector3>(), queued || turn >= crews) >= 0;
+        ++turn;
+    }
+    return accepted;
+}
+
+int32_t SimNative::build_now(const PackedInt32Array& ids, int32_t definition, Vector3 at) {
+    const Vector3 site = snap_to_grid(definition, at);
+    const std::vector<int32_t> builders = _capable_builders(ids, definition);
+    if (builders.empty() || !is_placement_clear(definition, site, team[builders.front()]))
+        return NONE;
+    for (const int32_t id : builders)
+        build_queue.erase(id);
+    return _start_site(builders, definition, site);
+}
+
+Array SimNative::planned_jobs(int32_t for_team) const {
+    using SiteBits = std::array<uint32_t, 3>;
+    std::set<std::pair<int32_t, SiteBits>> seen;
+    Array jobs;
+    const Array builders = build_queue.keys();
+    for (int64_t i = 0; const Variant* key = builders.peek(i); ++i) {
+        const int32_t id = read_index(*key);
+        const std::optional<Array> queue = build_queue.get(*key).exactly<Array>();
+        if (!_is_live(id) || team[id] != for_team || !queue)
+            continue;
+        for (int64_t j = 0; const Variant* record = queue->peek(j); ++j) {
+            // Adding zero makes the two zeros one value.
+            const std::optional<BuildJob> job = BuildJob::read(*record);
+            if (job && seen.emplace(job->definition, std::bit_cast<SiteBits>(job->site + Vector3())).second)
+                jobs.append(*record);
+        }
+    }
+    return jobs;
+}
+
+void SimNative::_start_idle_builders() {
+    const Array builders = build_queue.keys();
+    for (int64_t i = 0; const Variant* key = builders.peek(i); ++i) {
+        const int32_t id = read_index(*key);
+        if (!is_alive(id))
+            build_queue.erase(*key);
+        else if (build_target[id] < 0)
+            _start_next_job(id);
+    }
+}
+
+/// Drops jobs until one can be joined, started or walked to. Gives the site if it started one.
+int32_t SimNative::_start_next_job(int32_t builder) {
+    std::optional<Array> queue = build_queue.get(builder).exactly<Array>();
+    if (!queue || !_is_live(builder))
+        return NONE;
+
+    int32_t started = NONE;
+    while (!queue->is_empty()) {
+        const BuildJob job = BuildJob::read((*queue)[0]).value_or(BuildJob{NONE, {}});
+        const int32_t existing = _find_site(job.definition, job.site, team[builder]);
+        const bool possible = existing == NONE && is_placement_clear(job.definition, job.site, team[builder]);
+        const bool reachable = possible && _in_build_range_of(builder, job.definition, job.site);
+        // A builder that has walked as far as it can and is still out of range gives the job up.
+        const bool arrived = state[builder] == ORDER_IDLE && order_pos[builder] == job.site;
+        if (possible && !reachable && !arrived) {
+            _walk_to_site(builder, job.site);
+            break;
+        }
+        if (!queue->remove_at(0))
+            break;
+        if (existing != NONE) {
+            order_assist(_only(builder), existing);
+            break;
+        }
+        if (reachable) {
+            started = _start_site({&builder, 1}, job.definition, job.site);
+            break;
+        }
+    }
+
+    // Script code may have given the builder another queue by now.
+    queue = build_queue.get(builder).exactly<Array>();
+    if (queue && queue->is_empty())
+        build_queue.erase(builder);
+    return started;
+}
+
+void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
+    if (state[builder] != ORDER_MOVE || order_pos[builder] != site)
+        _send_to_work(builder, build_target[builder], site, ORDER_MOVE);
+}
+
+/// An unfinished site that a job for this place would only duplicate.
+int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) {
+    for (const int32_t id : _gather_cells(_coarse_grid, at, SAME_SITE_MARGIN)) {
+        if (_is_live(id) && team[id] == for_team && def_id[id] == definition && progress[id] < 1.0f &&
+            pos[id].distance_to(at) <= _d_radius[definition] + SAME_SITE_MARGIN)
+            return id;
+    }
+    return NONE;
+}
+
+int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
+    const std::vector<Handle> crew = _handles(builders);
+    const int32_t owner = team[builders.front()];
+    const bool on_wreck = _clear_wrecks_at(definition, at);
+    if (_survivors(crew).is_empty())
+        return NONE;
+
+    const Handle replaced = _handle(upgrade_target(definition, at, owner));
+    const Handle site = _spawn(definition, owner, at, false);
+    if (!_survives(site))
+        return NONE;
+    if (on_wreck)
+        progress[site.id] = REBUILD_PROGRESS;
+    upgrades[site.id] = _survives(replaced) ? replaced.id : NONE;
+
+    for (const Handle builder : crew) {
+        if (_survives(builder) && _survives(site))
+            _send_to_work(builder.id, site.id, at, ORDER_BUILD);
+    }
+    return site.id;
+}
+
+} // namespace rts

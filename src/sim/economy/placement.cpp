@@ -1,0 +1,125 @@
+// Where a structure may stand. New structures always face +z.
+
+#include "sim/sim_native.h"
+
+namespace rts {
+
+namespace {
+
+constexpr double DEPOSIT_SNAP_DISTANCE = 10.0;
+constexpr double ON_DEPOSIT_DISTANCE = 0.6;
+constexpr double DEPOSIT_MARGIN = 1.0;
+
+/// An apron is the strip in front of a ground factory that its units leave by, as wide as the factory.
+constexpr double APRON_DEPTH = 12.0;
+constexpr double NEIGHBOUR_SEARCH_MARGIN = 16.0;
+
+constexpr double UPGRADE_SEARCH_MARGIN = 4.0;
+constexpr double FACTORY_UPGRADE_DISTANCE = 0.4;
+constexpr double EXTRACTOR_UPGRADE_DISTANCE = 1.0;
+
+/// A footprint of an odd number of cells is centred on a cell, any other on a corner between cells.
+double snap_coordinate(double coordinate, int32_t footprint) {
+    const double cells = coordinate / Cells::SIZE;
+    return footprint % 2 == 1 ? std::floor(cells) * Cells::SIZE + Cells::SIZE / 2
+                              : std::round(cells) * Cells::SIZE;
+}
+
+Vector3 _apron_centre(double radius, Vector3 at, float yaw) {
+    return at + heading(yaw) * (APRON_DEPTH / 2 + radius);
+}
+
+/// Whether the circle around `point` overlaps the apron of a factory at `at`. Touching is no hit.
+bool _apron_hits(double radius, Vector3 at, Vector3 point, double yaw, double reach) {
+    const Vector3 offset = point - at;
+    const auto [sin, cos] = sin_cos(yaw);
+    const double forward = sin * offset.x + cos * offset.z;
+    const double lateral = cos * offset.x - sin * offset.z;
+    const double beyond_ends = std::abs(forward - (radius + APRON_DEPTH / 2)) - APRON_DEPTH / 2;
+    const double beyond_sides = std::abs(lateral) - radius;
+    return square(reach) > square(at_least(beyond_ends, 0.0)) + square(at_least(beyond_sides, 0.0));
+}
+
+} // namespace
+
+Vector3 SimNative::snap_to_grid(int32_t definition, Vector3 at) const {
+    const int32_t footprint = _d_footprint[definition];
+    if (footprint < 1)
+        return at;
+    if (_d_kind[definition] == KIND_EXTRACTOR) {
+        if (const int32_t deposit = terrain().nearest_deposit(at, DEPOSIT_SNAP_DISTANCE); deposit >= 0)
+            return terrain().deposit(deposit);
+    }
+    return terrain().ground_at(
+        Vector3(snap_coordinate(at.x, footprint), at.y, snap_coordinate(at.z, footprint)));
+}
+
+String SimNative::placement_problem(int32_t definition, Vector3 at, int32_t by_team) {
+    const char* problem = _is_definition(definition) ? _placement_problem(definition, at, by_team) : nullptr;
+    return problem ? problem : "";
+}
+
+bool SimNative::is_placement_clear(int32_t definition, Vector3 at, int32_t by_team) {
+    return _is_definition(definition) && !_placement_problem(definition, at, by_team);
+}
+
+/// The message of the first rule that fails, or null.
+const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_t by_team) {
+    const double radius = _d_radius[definition];
+    if (!(std::abs(at.x) <= FIELD_EXTENT && std::abs(at.z) <= FIELD_EXTENT))
+        return "OFF THE MAP";
+    if (!terrain().is_buildable(at, radius))
+        return "UNEVEN GROUND";
+    if (_d_kind[definition] == KIND_EXTRACTOR) {
+        if (terrain().nearest_deposit(at, ON_DEPOSIT_DISTANCE) < 0)
+            return "REQUIRES METAL DEPOSIT";
+    } else if (terrain().nearest_deposit(at, radius + DEPOSIT_MARGIN) >= 0) {
+        return "DEPOSIT RESERVED";
+    }
+    if (_has_apron(definition) && !terrain().is_buildable(_apron_centre(radius, at, 0.0f), APRON_DEPTH / 2))
+        return "APRON ON UNEVEN GROUND";
+    return _neighbour_problem(definition, at, upgrade_target(definition, at, by_team));
+}
+
+const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced) {
+    const double radius = _d_radius[definition];
+    for (const int32_t other :
+         _gather_cells(_coarse_grid, at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN)) {
+        if (!_is_live(other) || _d_is_building[def_id[other]] == 0 || other == replaced)
+            continue;
+        const double other_radius = _radius_of(other);
+        if (at.distance_squared_to(pos[other]) < square(radius + other_radius))
+            return "OBSTRUCTION";
+        if (_has_apron(definition) && _apron_hits(radius, at, pos[other], 0.0, other_radius))
+            return "APRON BLOCKED";
+        if (_has_apron(def_id[other]) && _apron_hits(other_radius, pos[other], at, yaw[other], radius))
+            return "ON A FACTORY APRON";
+    }
+    return nullptr;
+}
+
+/// A factory replaces the one of the tier below on the very same spot; an extractor replaces any
+/// lower one on the same deposit.
+int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_team) {
+    const int32_t kind = _d_kind[definition];
+    const bool is_factory = kind == KIND_FACTORY;
+    if (by_team < 0 || !_is_definition(definition) || !(is_factory || kind == KIND_EXTRACTOR))
+        return NONE;
+
+    const auto replaces = [&](int32_t old, double distance) {
+        if (!is_factory)
+            return _d_tier[old] < _d_tier[definition] && distance <= EXTRACTOR_UPGRADE_DISTANCE;
+        return _has_apron(old) == _has_apron(definition) && _d_tier[old] + 1 == _d_tier[definition] &&
+               distance <= FACTORY_UPGRADE_DISTANCE;
+    };
+    const double reach =
+        _d_radius[definition] + (is_factory ? 0.0 : ON_DEPOSIT_DISTANCE) + UPGRADE_SEARCH_MARGIN;
+    for (const int32_t id : _gather_cells(_coarse_grid, at, reach)) {
+        if (_is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
+            replaces(def_id[id], pos[id].distance_to(at)))
+            return id;
+    }
+    return NONE;
+}
+
+} // namespace rts

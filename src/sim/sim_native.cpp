@@ -1,0 +1,87 @@
+// Construction and reset, and the small services that every rule uses.
+
+#include "sim/sim_native.h"
+
+namespace rts {
+
+namespace {
+
+Array new_economies() {
+    Array economies;
+    for (int32_t team = 0; team < TEAM_COUNT; ++team)
+        economies.append(Ref<SimEconomy>::create().variant());
+    return economies;
+}
+
+} // namespace
+
+SimNative::SimNative() {
+    _read_constants({});
+    _p_set_economies(new_economies());
+}
+
+void SimNative::reset() {
+    ++_epoch;
+    for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
+    _refresh_pointers();
+    for_each_member<RESET>([this]<typename T>(const char*, T MatchState::*member) {
+        // Containers are emptied in place, so a script that holds one goes on seeing ours.
+        if constexpr (BuiltinValue<T>)
+            (this->*member).clear();
+        else
+            this->*member = {};
+    });
+    for_each_member<ZEROED>([this](const char*, auto member) { (this->*member).fill(0); });
+    _fine_grid.clear();
+    _coarse_grid.clear();
+    _p_set_economies(new_economies());
+    _clear_structures();
+    ++vision_version;
+}
+
+void SimNative::_refresh_pointers() {
+    const auto refresh = [this](const char*, auto column) { (this->*column).refresh(); };
+    for_each_slot_column(refresh);
+    for_each_definition_column(refresh);
+}
+
+void SimNative::_emit(const char* signal, int64_t a) {
+    emit_signal(signal, a);
+    _refresh_pointers();
+}
+
+void SimNative::_emit2(const char* signal, int64_t a, int64_t b) {
+    emit_signal(signal, a, b);
+    _refresh_pointers();
+}
+
+void SimNative::_p_set_economies(const Array& value) {
+    std::vector<Ref<SimEconomy>> list;
+    for (int64_t i = 0; i < value.size(); ++i)
+        list.emplace_back(value[i]);
+    economies = value;
+    // Swapped, because releasing an economy can run its script, which must find the list whole.
+    _economy_list.swap(list);
+}
+
+/// Null for a team that has no economy.
+SimEconomy* SimNative::_economy_of(int32_t for_team) const {
+    return in_range(for_team, std::ssize(_economy_list)) ? _economy_list[for_team].get() : nullptr;
+}
+
+std::vector<SimNative::Handle> SimNative::_handles(Ids ids) const {
+    std::vector<Handle> handles(ids.size());
+    std::ranges::transform(ids, handles.begin(), [this](int32_t id) { return _handle(id); });
+    return handles;
+}
+
+PackedInt32Array SimNative::_survivors(std::span<const Handle> entities) const {
+    std::vector<int32_t> ids;
+    for (const Handle entity : entities) {
+        if (_survives(entity))
+            ids.push_back(entity.id);
+    }
+    return PackedInt32Array(ids);
+}
+
+} // namespace rts

@@ -1,0 +1,168 @@
+// The match as bytes, and as one number.
+
+#include "sim/sim_native.h"
+
+namespace rts {
+
+namespace {
+
+constexpr const char* ECONOMIES_KEY = "__economies";
+constexpr const char* GENERATOR_KEY = "__rng";
+
+template <typename T>
+PackedArray<T> first_entries(const Column<T>& column, int32_t count) {
+    return PackedArray<T>(column.elements().first(count));
+}
+
+bool holds_only_slots(const PackedInt32Array& free_slots, int32_t capacity) {
+    return std::ranges::all_of(free_slots.view(), [=](int32_t slot) { return in_range(slot, capacity); });
+}
+
+bool holds_only_bytes(const Array& per_team, int64_t min_size, int64_t max_size) {
+    for (int64_t team = 0; const Variant* entry = per_team.peek(team); ++team) {
+        const PackedByteArray* bytes = entry->peek<PackedByteArray>();
+        if (!bytes || bytes->size() < min_size || bytes->size() > max_size)
+            return false;
+    }
+    return true;
+}
+
+bool has_sound_fog(const MatchState& state) {
+    constexpr int32_t CELLS = VisionCells::COUNT;
+    if (state.visibility.is_empty())
+        return state._cell_level.is_empty() || state._cell_level.size() == CELLS;
+    return state.visibility.size() >= TEAM_COUNT && holds_only_bytes(state.visibility, CELLS, CELLS) &&
+           state._cell_level.size() == CELLS;
+}
+
+bool has_sound_teams(const MatchState& state) {
+    const int64_t teams = state.team_present.size();
+    return teams >= TEAM_COUNT && state.eliminated.size() == teams && state._collapse_cursor.size() == teams;
+}
+
+class Checksum {
+public:
+    /// A term too large for an integer, or not a number, counts as 0.
+    void fold(double term) {
+        const int64_t whole = std::abs(term) < 0x1p63 ? static_cast<int64_t>(std::round(term)) : 0;
+        _hash = (_hash * 31 + static_cast<uint64_t>(whole)) & 0x3FFFFFFF;
+    }
+
+    int64_t value() const { return static_cast<int64_t>(_hash); }
+
+private:
+    uint64_t _hash = 17;
+};
+
+} // namespace
+
+PackedByteArray SimNative::snapshot() const {
+    Dictionary saved;
+    for_each_entity_column(
+        [&](const char* name, auto column) { saved.set(name, first_entries(this->*column, _high_water)); });
+    for_each_shot_column([&](const char* name, auto column) {
+        saved.set(name, first_entries(this->*column, _shot_high_water));
+    });
+    for_each_member<SAVED>([&](const char* name, auto member) { saved.set(name, this->*member); });
+
+    Array saved_economies;
+    for (const Ref<SimEconomy>& economy : _economy_list)
+        saved_economies.append(economy ? economy->save() : Dictionary());
+    saved.set(ECONOMIES_KEY, saved_economies);
+    saved.set(GENERATOR_KEY, Array::of(rng.get_seed(), rng.get_state()));
+    return var_to_bytes(saved);
+}
+
+/// Whether a snapshot keeps the limits. `loaded` is the state that it would give. Snapshots may leave
+/// keys out, and are not blamed for what they leave as it is.
+bool SimNative::_is_sound(const Dictionary& saved, const MatchState& loaded) const {
+    const auto leaves = [&saved](const auto&... keys) { return !(saved.has(keys) || ...); };
+    const auto has_known_definitions = [&] {
+        const PackedByteArray living = saved.read("alive", alive.array());
+        const PackedInt32Array definitions = saved.read("def_id", def_id.array());
+        for (int32_t id = 0; id < MAX_ENTITIES; ++id) {
+            if (living.get(id) != 0 && !_is_definition(definitions.get(id)))
+                return false;
+        }
+        return true;
+    };
+    return in_range(saved.read<int64_t>("_high_water"), MAX_ENTITIES + 1) &&
+           in_range(saved.read<int64_t>("_shot_high_water"), MAX_SHOTS + 1) &&
+           (leaves("_free_slots") || holds_only_slots(loaded._free_slots, MAX_ENTITIES)) &&
+           (leaves("_free_shots") || holds_only_slots(loaded._free_shots, MAX_SHOTS)) &&
+           (leaves("alive", "def_id") || has_known_definitions()) &&
+           (leaves("visibility", "_cell_level") || has_sound_fog(loaded)) &&
+           (leaves("radar_seen") || holds_only_bytes(loaded.radar_seen, 0, MAX_ENTITIES)) &&
+           (leaves("team_present", "eliminated", "_collapse_cursor") || has_sound_teams(loaded));
+}
+
+void SimNative::restore(const PackedByteArray& bytes) {
+    const std::optional<Dictionary> saved = bytes_to_var(bytes).exactly<Dictionary>();
+    MatchState loaded = *this;
+    if (saved) {
+        for_each_member<SAVED>(
+            [&](const char* name, auto member) { loaded.*member = saved->read(name, loaded.*member); });
+    }
+    if (!saved || !_is_sound(*saved, loaded))
+        return push_error("Sim.restore: bad snapshot");
+
+    ++_epoch;
+    for (uint32_t& serial : _spawn_serial)
+        ++serial;
+    // Where the snapshot lacks these two, `loaded` shares them with us and is emptied as well.
+    production_repeat.clear();
+    _death_vision.clear();
+    MatchState::operator=(loaded);
+    for_each_slot_column([&]<typename T>(const char* name, Column<T> SimColumns::*column) {
+        if (saved->has(name)) {
+            const auto entries = saved->read<PackedArray<T>>(name);
+            (this->*column).overwrite(entries.view());
+        }
+    });
+    _refresh_pointers();
+    _restore_economies_and_generator(*saved);
+
+    _clear_structures();
+    for (int32_t id = 0; id < _high_water; ++id) {
+        if (is_alive(id) && _is_building(id))
+            _stamp(id);
+    }
+    for_each_member<EVENTS>([this](const char*, auto events) { (this->*events).clear(); });
+    _rebuild_hashes();
+    ++vision_version;
+}
+
+void SimNative::_restore_economies_and_generator(const Dictionary& saved) {
+    const Array saved_economies = saved.read<Array>(ECONOMIES_KEY);
+    for (int32_t team_id = 0; team_id < saved_economies.size(); ++team_id) {
+        if (SimEconomy* economy = _economy_of(team_id))
+            economy->load(saved_economies[team_id].to<Dictionary>());
+    }
+    const Array generator = saved.read<Array>(GENERATOR_KEY);
+    if (generator.size() == 2) {
+        rng.set_seed(generator[0].to<int64_t>()); // Resets the state, so it goes first.
+        rng.set_state(generator[1].to<int64_t>());
+    }
+}
+
+int64_t SimNative::checksum() const {
+    Checksum sum;
+    for (int32_t id = 0; id < _high_water; ++id) {
+        if (!alive[id])
+            continue;
+        sum.fold(id);
+        sum.fold(pos[id].x * 100.0);
+        sum.fold(pos[id].z * 100.0);
+        sum.fold(health[id]);
+        sum.fold(progress[id] * 1000.0);
+    }
+    for (const Ref<SimEconomy>& economy : _economy_list) {
+        if (economy) {
+            sum.fold(economy->metal);
+            sum.fold(economy->energy);
+        }
+    }
+    return sum.value();
+}
+
+} // namespace rts
