@@ -1,6 +1,7 @@
 #include "binding/class_db.h"
 #include "binding/library.h"
-#include "sim/sim_native.h"
+#include "draw/sand_stamps.h"
+#include "draw/unit_drawer.h"
 
 namespace rts {
 namespace {
@@ -10,6 +11,9 @@ void initialize_module(InitializationLevel level) {
         return;
     register_class<TerrainNative>();
     register_class<SimEconomy>();
+    register_class<PartBuffers>();
+    register_class<UnitDrawer>();
+    register_class<SandStamps>();
     register_class<SimNative>();
 }
 

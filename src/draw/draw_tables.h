@@ -1,0 +1,62 @@
+#pragma once
+
+// The scripts' drawing tables, checked and resolved once so that a frame need not look anything up.
+
+#include "binding/array.h"
+#include "draw/motion_kind.h"
+
+#include <vector>
+
+namespace rts {
+
+/// One row of the part tables. Points are in the unit's own space.
+struct Part {
+    int32_t index;
+    MotionKind motion;
+    int32_t leg; // A leg, squad member or tail joint, by motion kind.
+    bool heats;  // Its colour carries the barrel heat.
+    bool elevates;
+    float scale;
+    float rest_pitch;
+    Vector3 pivot;
+    Vector3 spin_axis;
+    Vector3 trunnion;
+    Vector3 parent_pivot;
+    Vector3 tool;
+};
+
+enum class LegRig { NONE, FOUR_LEGS, EIGHT_LEGS, CREATURE };
+
+struct DrawDefinition {
+    double speed;
+    Vector3 size;
+    int32_t tier;
+    bool air;
+    bool is_building;
+    bool leaves_tracks;
+    bool laser;
+    double recoil;
+    double reload;
+
+    LegRig legs;
+    bool is_squad;
+    bool always_works; // Extractors and generators.
+    bool is_shield;
+    bool is_radar;
+
+    std::optional<float> gun_rest_pitch; // Of its gun part: the first that elevates.
+    std::vector<Part> parts;             // In drawing order.
+};
+
+struct DrawTables {
+    DrawTables() = default;
+    DrawTables(const Dictionary& tables, const Dictionary& constants, const Array& definition_list);
+
+    std::vector<DrawDefinition> definitions;
+    std::vector<int32_t> part_def;
+
+    /// Parts that the tables describe inconsistently. They get instances, which stay blank.
+    std::vector<int32_t> unposed_parts;
+};
+
+} // namespace rts
