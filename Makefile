@@ -6,7 +6,10 @@ MINIMUM = $(if $(filter 4.6.%,$(shell '$(ENGINE)' --version)),-DRTS_MIN_ENGINE=4
 WERROR ?= OFF
 SOURCES = $(shell find src tests -name '*.h' -o -name '*.cpp')
 
-.PHONY: addon test format format-check release sanitize clean
+.PHONY: demo addon test bench dist format format-check release sanitize clean
+
+demo: addon
+	@'$(ENGINE)' --path . --audio-driver Dummy $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless)
 
 # Puts the library into this repository's own Godot project.
 addon: release
@@ -19,6 +22,15 @@ test: format-check release sanitize
 	@cmake --build --preset release --target test_support
 	@cmake --build --preset sanitize --target test_support
 	@tests/run --engine '$(ENGINE)' $(ONLY)
+
+bench: addon
+	@'$(ENGINE)' --path . --headless --script bench/bench.gd -- $(ONLY)
+
+dist: release
+	@rm -rf build/dist
+	@cmake --install build/release --prefix build/dist --strip >/dev/null
+	@tar -C build/dist -czf build/rts_native.tar.gz addons
+	@echo "Packed build/rts_native.tar.gz: unpack it in a Godot project's folder."
 
 format:
 	@tools/require clang-format-14
