@@ -52,7 +52,7 @@ func f32(value: float) -> float:
 
 func _matches(a: Variant, b: Variant, tolerance: float) -> bool:
 	if typeof(a) != typeof(b):
-		return false
+		return a == null and b == null
 	if a == b and a is not Array:
 		return true
 	match typeof(a):
@@ -67,7 +67,7 @@ func _matches(a: Variant, b: Variant, tolerance: float) -> bool:
 		TYPE_TRANSFORM3D:
 			return _matches([a.basis, a.origin], [b.basis, b.origin], tolerance)
 		TYPE_DICTIONARY:
-			return a.keys() == b.keys() and _matches(a.values(), b.values(), tolerance)
+			return a.keys().map(str) == b.keys().map(str) and _matches(a.values(), b.values(), tolerance)
 		TYPE_ARRAY, TYPE_PACKED_FLOAT32_ARRAY, TYPE_PACKED_VECTOR3_ARRAY:
 			var element_matches := func(i: int) -> bool: return _matches(a[i], b[i], tolerance)
 			return a.size() == b.size() and range(a.size()).all(element_matches)

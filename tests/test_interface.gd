@@ -1,0 +1,112 @@
+extends "support/sim_case.gd"
+
+const CLASSES := ["TerrainNative", "SimEconomy", "PartBuffers", "UnitDrawer", "SandStamps", "SimNative"]
+
+
+func type_name(info: Dictionary) -> String:
+	if info.type == TYPE_NIL:
+		return "Variant" if info.usage & PROPERTY_USAGE_NIL_IS_VARIANT else "void"
+	return String(info.class_name) if info.class_name else type_string(info.type)
+
+
+func signature(method: Dictionary) -> String:
+	var arguments: Array = method.args.map(func(a): return "%s: %s" % [a.name, type_name(a)])
+	for i in method.default_args.size():
+		arguments[i - method.default_args.size()] += " = " + var_to_str(method.default_args[i])
+	return "%s(%s)" % [method.name, ", ".join(arguments)]
+
+
+func describe(method: Dictionary) -> String:
+	var marks := {METHOD_FLAG_NORMAL: "", METHOD_FLAG_NORMAL | METHOD_FLAG_CONST: " const"}
+	var mark: String = " static" if method.flags & METHOD_FLAG_STATIC else marks[method.flags]
+	return "func %s -> %s%s" % [signature(method), type_name(method["return"]), mark]
+
+
+func test_the_class_database_shows_exactly_the_interface() -> void:
+	var lines := []
+	for name: String in CLASSES:
+		lines.append("class %s extends %s" % [name, ClassDB.get_parent_class(name)])
+		lines += ClassDB.class_get_signal_list(name, true).map(func(s): return "signal " + signature(s))
+		var methods := ClassDB.class_get_method_list(name, true).map(describe)
+		var prefix := "_p_" if name == "SimNative" else ""
+		for property in ClassDB.class_get_property_list(name, true):
+			var names := [prefix, property.name, type_name(property)]
+			lines.append("var %s: %s" % names.slice(1))
+			same(methods.pop_front(), "func %sset_%s(v: %s) -> void" % names)
+			same(methods.pop_front(), "func %sget_%s() -> %s const" % names)
+			same(property.usage, PROPERTY_USAGE_NONE if property.name == "rng" else PROPERTY_USAGE_DEFAULT)
+			same(property.hint_string, "RandomNumberGenerator" if property.name == "rng" else "")
+		lines += methods
+		same(ClassDB.class_get_integer_constant_list(name, true).size(), 0)
+
+	var expected := Array(FileAccess.get_file_as_string("res://tests/support/interface.txt").split("\n", false))
+	expected = expected.filter(func(line): return not line.begins_with("#"))
+	same(lines.size(), expected.size())
+	for i in mini(lines.size(), expected.size()):
+		same(lines[i], expected[i])
+	var ours := Array(ClassDB.get_class_list()).filter(func(c): return ClassDB.class_get_api_type(c) == ClassDB.API_EXTENSION)
+	same(ours.size(), CLASSES.size())
+
+
+func test_typed_and_untyped_calls_agree() -> void:
+	var def := define(MOBILE)
+	var untyped: Variant = sim
+	var wide := (1 << 32) + 1
+	var ids: Array[int] = [sim.spawn(def, wide, at(1, 2), true), untyped.spawn(float(def), wide, Vector3i(1, 0, 2))]
+	for id in ids:
+		expect(id, {team = 1, pos = at(1, 2), progress = 1.0})
+	same([sim.is_alive(wide), untyped.is_alive(wide), sim.is_alive(-1)], [true, true, false])
+	same([sim.def_radius(def), untyped.def_radius(def)], [1.0, 1.0])
+	same([SimNative.vision_cell(ZERO), untyped.vision_cell(ZERO)], [Vector2i(32, 32), Vector2i(32, 32)])
+	same([sim.placement_problem(def, at(600, 0), 0), untyped.placement_problem(def, at(600, 0))], ["OFF THE MAP", "OFF THE MAP"])
+	same(untyped.formation_preview([0], ZERO, ZERO), sim.formation_preview(PackedInt32Array([0]), ZERO, ZERO, 1.0, 0))
+
+
+func test_a_wrong_call_gives_the_ordinary_error() -> void:
+	for row: Array in [
+		[sim, "spawn", [0, 0], "expected 3 argument"],
+		[sim, "spawn", [0, 0, ZERO, true, 1], "expected 4 argument"],
+		[sim, "spawn", [0, 0, "there"], "argument 3 from String to Vector3"],
+		[UnitDrawer.new(), "set_parts", [RefCounted.new()], "argument 1 from Object"],
+	]:
+		row[0].callv(row[1], row[2])
+		expect_message(row[3])
+
+
+func test_objects_are_counted_correctly_on_both_call_paths() -> void:
+	var untyped: Variant = sim
+	var economy := sim.get_economy(0)
+	var counts := func() -> Array: return [economy, terrain, sim.rng].map(func(o): return o.get_reference_count())
+	var use := func() -> void:
+		same([sim.get_economy(0), untyped.get_economy(0), sim.get_economy(2)], [economy, economy, untyped.get_economy(2)])
+		same([sim._p_get_terrain_object(), untyped.terrain_object], [terrain, terrain])
+		sim._p_set_rng(sim._p_get_rng())
+		sim.terrain_object = terrain
+	var before_calls: Array = counts.call()
+	for i in 3:
+		use.call()
+	same(counts.call(), before_calls)
+	sim.free()
+	economy.metal = 5
+	same([economy.metal, terrain.calls], [5.0, []], "an economy outlives its simulation")
+
+
+func test_an_argument_cannot_be_changed_under_a_running_call() -> void:
+	var ids := PackedInt32Array([place(define(MOBILE, GUN)), place(0, 9)])
+	var target := place(0, 0, 50, 1)
+	on_next_terrain_call(func(): ids.resize(100000))
+	sim.order_attack(ids, target)
+	expect(1, {forced_target = target})
+
+
+func test_the_simulation_may_be_freed_from_inside_its_own_call() -> void:
+	var building := define(BUILDING)
+	on_next_terrain_call(func(): sim.free())
+	var doomed := sim
+	doomed.spawn(building, 0, ZERO, true)
+	same([is_instance_valid(sim), signals], [false, []])
+
+
+func test_build_info() -> void:
+	var pattern := RegEx.create_from_string(r"^NATIVE  \w+ \d+\.\d+  [A-Z][a-z]{2} \d\d? \d{4}$")
+	check(pattern.search(SimNative.build_info()) != null, SimNative.build_info())
