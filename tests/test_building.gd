@@ -1,0 +1,191 @@
+# Placing structures, and builders working through their plans.
+extends "support/economy_case.gd"
+
+
+func test_sites_snap_to_cells_corners_and_deposits() -> void:
+	ground.deposits = [Vector3(-101, 7, 1)]
+	Ground.raise(ground, Rect2i(64, 63, 1, 1), 2.0)
+	for row: Array in [
+		[TANK, Vector3(5.1, 9, 1), Vector3(5.1, 9, 1)], [99, at(5.1, 1), at(5.1, 1)],
+		[FACTORY, at(5.1, -0.1), Vector3(6, 2, -2)], [HOUSE, at(5.9, 6), at(4, 8)], [HOUSE, at(-6, 1), at(-8, 0)],
+		[MINE, at(-92, 1), Vector3(-101, 7, 1)], [MINE, at(-90.5, 1), at(-92, 0)], [HOUSE, at(-101, 1), at(-100, 0)],
+	]:
+		same(sim.snap_to_grid(row[0], row[1]), row[2], row)
+
+
+func test_placement_problems() -> void:
+	Ground.raise(ground, Rect2i(64, 80, 1, 1), 2.0)
+	place(HOUSE)
+	put(place(FACTORY, 100, 0), {yaw = PI / 2})
+	place(TANK, 0, -50)
+	var airfield := define(defs[FACTORY], {air = true})
+	for row: Array in [
+		[HOUSE, at(512, 0), ""], [HOUSE, at(0, -512.1), "OFF THE MAP"], [HOUSE, at(NAN, 0), "OFF THE MAP"],
+		[HOUSE, at(0, 125), "UNEVEN GROUND"],
+		[MINE, at(-99.5, 0), ""], [MINE, at(-99.3, 0), "REQUIRES METAL DEPOSIT"],
+		[HOUSE, at(-95, 0), ""], [HOUSE, at(-95.1, 0), "DEPOSIT RESERVED"],
+		[FACTORY, at(4, 109), ""], [FACTORY, at(4, 111), "APRON ON UNEVEN GROUND"], [airfield, at(4, 111), ""],
+		[HOUSE, at(8, 0), ""], [HOUSE, at(7.9, 0), "OBSTRUCTION"], [HOUSE, at(0, -50), ""],
+		[FACTORY, at(0, -22), ""], [FACTORY, at(0, -21.9), "APRON BLOCKED"], [FACTORY, at(9.9, -12), "APRON BLOCKED"],
+		[HOUSE, at(122.01, 0), ""], [HOUSE, at(121.9, 0), "ON A FACTORY APRON"], [HOUSE, at(112, -9.9), "ON A FACTORY APRON"],
+		[HOUSE, at(121, 9), ""], [HOUSE, at(100, 12), ""],
+	]:
+		same([sim.placement_problem(row[0], row[1]), sim.is_placement_clear(row[0], row[1])], [row[2], row[2] == ""], row)
+	check(not sim.is_placement_clear(99, at(50, 50)))
+
+
+func test_what_an_upgrade_replaces() -> void:
+	var factory := place(FACTORY)
+	var mine := place(MINE, -100, 0)
+	site_of(FACTORY, 60, 0)
+	var two_tiers_up := define(defs[BIG_FACTORY], {tier = 3})
+	var airfield := define(defs[BIG_FACTORY], {air = true})
+	for row: Array in [
+		[BIG_FACTORY, at(0.39, 0), 0, factory], [BIG_FACTORY, at(0.5, 0), 0, -1], [BIG_FACTORY, ZERO, 1, -1],
+		[BIG_FACTORY, ZERO, -1, -1], [BIG_FACTORY, at(60, 0), 0, -1], [FACTORY, ZERO, 0, -1], [two_tiers_up, ZERO, 0, -1],
+		[airfield, ZERO, 0, -1], [BIG_MINE, at(-99, 0), 0, mine], [BIG_MINE, at(-98.9, 0), 0, -1], [MINE, at(-100, 0), 0, -1],
+	]:
+		same(sim.upgrade_target(row[0], row[1], row[2]), row[3], row)
+	same([sim.placement_problem(BIG_FACTORY, ZERO), sim.placement_problem(BIG_FACTORY, ZERO, 0)], ["OBSTRUCTION", ""])
+
+
+func test_a_new_footprint_evicts_ground_units() -> void:
+	var plane := define(MOBILE, {air = true})
+	var rows := [
+		[TANK, at(1, 0.5), at(5.5, 0.5)], [TANK, ZERO, at(0, 5.5)], [TANK, at(-2, 2), at(-5.5, 2)], [TANK, at(1, -3), at(1, -5.5)],
+		[TANK, at(5, 0), at(5, 0)], [plane, at(1, 1), at(1, 1)], [BANK, at(1, 1), at(1, 1)],
+	]
+	var ids := rows.map(func(row): return sim.spawn(row[0], 1, row[1]))
+	put(ids[0], {hold = 1})
+	put(ids[1], {hold = 1, order_pos = at(50, 0)})
+	site_of(HOUSE, 0, 0)
+	for i in rows.size():
+		expect(ids[i], {pos = rows[i][2], prev_pos = rows[i][1]})
+	same(ids.slice(0, 3).map(func(id): return sim.order_pos[id]), [at(5.5, 0.5), at(50, 0), at(-2, 2)])
+
+	var on_overhang := place(TANK, 103.5, 1)
+	place(define(BUILDING, {radius = 2.1}), 100, 0)
+	expect(on_overhang, {pos = at(106, 2)}, "on to the nearest open cell")
+
+
+func test_build_orders_start_walk_or_are_refused() -> void:
+	var builders := [place(BUILDER, 0, 12), place(BUILDER, 9, 12), place(BUILDER, 0, 90)]
+	var saved := sim.snapshot()
+	same([sim.order_build([0], HOUSE, ZERO), sim.order_build(builders, TANK, ZERO), sim.order_build(builders, MINE, ZERO)], [-1, -1, -1])
+	same(sim.snapshot(), saved)
+
+	var site := sim.order_build(builders, HOUSE, at(1, 1))
+	for id: int in builders:
+		expect(id, {build_target = site, state = BUILD, order_pos = ZERO}, "the first starts it and the others join")
+	same([sim.entity_count, sim.build_queue], [5, {}])
+
+	same(sim.order_build(builders.slice(0, 2), HOUSE, at(80, 0), true), 8192)
+	expect(builders[0], {build_target = site})
+	same(sim.order_build([builders[1]], HOUSE, at(60, 0)), 8192)
+	expect(builders[1], {build_target = -1, state = MOVE, order_pos = at(60, 0)})
+	sim.order_build([builders[1]], HOUSE, at(80, 0), true)
+	same([sim.planned_jobs(0), sim.planned_jobs(1)], [[[HOUSE, at(80, 0)], [HOUSE, at(60, 0)]], []])
+	terrain.calls.clear()
+	run(3)
+	same(terrain.calls, [], "a builder on its way needs no new route")
+
+	site = sim.build_now(builders, HOUSE, at(200, 0))
+	same([sim.build_queue, sim.build_target[builders[2]], sim.pos[site]], [{}, site, at(200, 0)])
+
+
+func test_lines_are_shared_or_dealt() -> void:
+	var builders := [place(BUILDER), place(BUILDER, 5)]
+	var points := [100, 120, 600, 160, 180].map(func(x): return at(x, 0))
+	var shared := [[100.0, 120.0, 160.0, 180.0], [100.0, 120.0, 160.0, 180.0]]
+	var dealt := [[100.0, 180.0], [120.0, 160.0]]
+	for row: Array in [[0, true, shared], [1, false, dealt], [-1, false, shared], [-1, true, dealt]]:
+		sim.builders_split = row[1]
+		same([sim.order_build_line(builders, HOUSE, points, false, row[0]), builders.map(plans_of)], [4, row[2]], row)
+	sim.order_build_line(builders, HOUSE, [at(40, 0), "junk"], true)
+	same([plans_of(builders[0]), sim.order_build_line([0], HOUSE, points, false)], [[100.0, 180.0, 40.0], 0])
+
+
+func test_impossible_jobs_are_dropped() -> void:
+	var builder := place(BUILDER)
+	place(HOUSE, 100, 0)
+	sim.build_queue = {builder: ["junk", [99, ZERO], [HOUSE, at(100, 0)], [HOUSE, at(200, 0)], [HOUSE, at(0, 12)]], 50: [], "x": 1}
+	run(1)
+	same([sim.build_queue.keys(), plans_of(builder)], [[builder], [200.0, 0.0]])
+	put(builder, {state = IDLE})
+	run(1)
+	same([sim.build_queue, sim.pos[sim.build_target[builder]]], [{}, at(0, 12)], "it stopped short, and gave that one up")
+
+	sim.build_queue[builder] = [[99, ZERO]]
+	sim.build_queue[builder].make_read_only()
+	sim.destroy(sim.build_target[builder])
+	run(1)
+
+
+func test_a_handler_may_replace_the_plans_being_worked() -> void:
+	var builder := place(BUILDER)
+	sim.construction_started.connect(func(_id): sim.order_build([builder], HOUSE, at(100, 0)), CONNECT_ONE_SHOT)
+	sim.order_build([builder], HOUSE, at(0, 12))
+	same(plans_of(builder), [100.0])
+	sim.construction_started.connect(sim.destroy)
+	same([sim.build_now([builder], HOUSE, at(0, -20)), sim.build_target[builder]], [-1, 2])
+
+
+func test_factory_queues() -> void:
+	var factory := place(FACTORY)
+	var unfinished := site_of(FACTORY, 60, 0)
+	for definition: int in [TANK, HEAVY, 99, SCOUT, SCOUT]:
+		sim.queue_unit(factory, definition)
+		sim.queue_unit(unfinished, definition)
+	for index: int in [3, -1, 2]:
+		sim.cancel_queued(factory, index)
+	same(sim.production_queue, {factory: [TANK, SCOUT]})
+
+	sim._apply_factories()
+	for i in 2:
+		sim.set_production_repeat(factory, true)
+		sim.set_production_repeat(0, true)
+	same([sim.production_queue[factory], sim.production_repeat], [[SCOUT, TANK], {factory: true}])
+	var made := []
+	sim.unit_produced.connect(func(unit, _factory): made.append(sim.def_id[unit]))
+	run_until(func(): return made.size() == 4)
+	sim.clear_queue(factory)
+	run(30)
+	same([made, sim.production_queue, sim.production_repeat], [[TANK, SCOUT, TANK, SCOUT, TANK], {}, {}])
+
+	sim.queue_unit(factory, TANK)
+	sim.cancel_queued(factory, 0)
+	same(sim.production_queue, {})
+
+
+func test_a_unit_rolls_out_through_the_exit() -> void:
+	var factory := place(FACTORY, 2, 2)
+	put(factory, {yaw = PI / 2})
+	var exit := at(12, 2)
+	near([sim._factory_bay(factory), sim.factory_exit(factory), sim._factory_exit(factory), sim.rally_of(factory)], [at(3.4, 2), exit, exit, exit])
+	sim.rally_point[factory] = at(40, 30)
+	sim.queue_unit(factory, TANK)
+	signals.clear()
+	run(1)
+	var unit := sim.build_target[factory]
+	expect(unit, {pos = at(3.4, 2), yaw = PI / 2, progress = 0.0})
+	run_until(sim.is_complete.bind(unit))
+	same(signals, [["construction_started", unit], ["entity_completed", unit], ["unit_produced", unit, factory]])
+	near([sim.paths[unit], sim.rolling_out], [PackedVector3Array([exit, at(40, 30)]), {unit: factory}])
+
+	sim.order_move([unit], at(40, -30))
+	near([sim.paths[unit], terrain.calls[-1][1]], [PackedVector3Array([exit, at(40, -30)]), exit])
+	run_until(func(): return not ground.is_built_over(sim.pos[unit]))
+	same(sim.rolling_out, {})
+
+
+func test_production_waits_for_a_slot_and_survives_handlers() -> void:
+	var factory := place(FACTORY)
+	sim.production_queue = {factory: ["junk", TANK, SCOUT], 50: [TANK]}
+	sim._apply_factories()
+	sim._free_slots = [-1]
+	sim._apply_factories()
+	expect_message("entity limit")
+	same(sim.production_queue, {factory: [TANK, SCOUT]})
+	sim.construction_started.connect(func(_id): sim.cancel_queued(factory, 0))
+	sim._apply_factories()
+	same([sim.production_queue[factory], sim.def_id[sim.build_target[factory]]], [[SCOUT], TANK])
