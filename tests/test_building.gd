@@ -189,3 +189,11 @@ func test_production_waits_for_a_slot_and_survives_handlers() -> void:
 	sim.construction_started.connect(func(_id): sim.cancel_queued(factory, 0))
 	sim._apply_factories()
 	same([sim.production_queue[factory], sim.def_id[sim.build_target[factory]]], [[SCOUT], TANK])
+
+
+func test_a_factory_may_build_its_own_upgrade() -> void:
+	var old := place(define(defs[FACTORY], {builds = [BIG_FACTORY]}), 2, 2)
+	var site := sim.order_build([old], BIG_FACTORY, at(2, 2))
+	signals.clear()
+	run_until(sim.is_complete.bind(site))
+	same(signals, [["entity_died", old], ["entity_completed", site], ["unit_produced", site, old]])

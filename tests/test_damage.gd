@@ -61,6 +61,15 @@ func test_a_ground_hit_splashes() -> void:
 	same([sim.health[ids[0]], sim.health[ids[1]], sim.impact_events.size(), sim.shot_alive.count(1)], [20.0, 60.0, 4096, 0], "a direct victim is hurt once")
 
 
+func test_an_impact_spares_a_shot_that_a_handler_put_in_its_slot() -> void:
+	var slot := launch(ZERO, {shot_damage = 100})
+	sim.entity_died.connect(func(_id):
+		sim._retire_projectile(slot)
+		launch(at(50, 50)))
+	sim._impact(slot, ZERO, place(define(), 0, 0, 1))
+	expect(slot, {shot_alive = 1, shot_pos = at(50, 50)})
+
+
 func test_a_shield_absorbs_collapses_and_reboots() -> void:
 	var id := place(define({shield_radius = 5, shield_hp = 40, shield_regen = 20}), 15, 0, 1)
 	var inside := launch(Vector3(11, 2, 3), {shot_vel = EAST})

@@ -84,6 +84,8 @@ func test_a_team_without_an_economy_builds_nothing() -> void:
 	var site := sim.order_build([builder], HOUSE, at(0, 12))
 	run(5)
 	expect(site, {progress = 0.0, build_started = 0})
+	run(60)
+	expect(builder, {state = IDLE, build_target = -1}, "once the site has faded")
 
 
 func test_wrecks_age_and_are_built_over() -> void:

@@ -3,6 +3,19 @@ extends "support/sim_case.gd"
 const CLASSES := ["TerrainNative", "SimEconomy", "PartBuffers", "UnitDrawer", "SandStamps", "SimNative"]
 
 
+# Runs script code at the moment when its last reference is dropped.
+class LastWords:
+	extends PartBuffers
+	var say: Callable
+
+	func _init(words: Callable) -> void:
+		say = words
+
+	func _notification(what: int) -> void:
+		if what == NOTIFICATION_PREDELETE:
+			say.call()
+
+
 func type_name(info: Dictionary) -> String:
 	if info.type == TYPE_NIL:
 		return "Variant" if info.usage & PROPERTY_USAGE_NIL_IS_VARIANT else "void"
@@ -105,6 +118,31 @@ func test_the_simulation_may_be_freed_from_inside_its_own_call() -> void:
 	var doomed := sim
 	doomed.spawn(building, 0, ZERO, true)
 	same([is_instance_valid(sim), signals], [false, []])
+
+
+func test_a_released_object_may_call_back_into_its_holder() -> void:
+	var drawer := UnitDrawer.new()
+	var draw := drawer.draw.bind(1, 0, 0, 0, false, [], [], [], [], [])
+	var kept := PartBuffers.new()
+	drawer.set_sim(sim)
+	drawer.setup({part_def = [0]}, {}, [{kind = 9}], [], [])
+	drawer.set_parts(LastWords.new(drawer.set_parts.bind(kept)))
+	drawer.set_parts(PartBuffers.new())
+	place(define())
+	draw.call()
+	same(kept.size(0), 16)
+
+	sim.paths[0] = LastWords.new(func(): sim.paths = {})
+	sim.reset()
+
+	place(0)
+	var link := func() -> void:
+		sim.terrain_object = LastWords.new(func():
+			draw.call()
+			signals.append(is_instance_valid(sim) and sim.is_powered(0)))
+	link.call()
+	sim.free()
+	same(signals[-1], false, "a simulation that is being destroyed answers nothing")
 
 
 func test_build_info() -> void:

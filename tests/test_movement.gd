@@ -53,9 +53,9 @@ func test_a_step_of_no_time_moves_nothing() -> void:
 	sim.order_assist([0], sim.spawn(0, 0, at(0, 5), false))
 	run(3)
 	var positions := sim.pos.duplicate()
-	for delta: float in [0.0, -0.0, -1e-300, -0.1, -INF]:
+	for delta: float in [0.0, -0.0, -1e-300, -0.1, -INF, NAN]:
 		run(1, delta)
-	same([sim.pos, sim.match_ticks], [positions, 8])
+	same([sim.pos, sim.match_ticks], [positions, 9])
 	var text := var_to_str(bytes_to_var(sim.snapshot()).values())
 	check(not text.contains("nan") and not text.contains("inf"))
 

@@ -89,7 +89,8 @@ func test_a_bad_snapshot_changes_nothing() -> void:
 		{_high_water = 8193}, {_high_water = -1}, {_high_water = 1 << 32}, {_shot_high_water = 4097},
 		{_free_slots = [8192]}, {_free_slots = [-1]}, {_free_shots = [4096]}, {def_id = [2]}, {def_id = [-1]},
 		{visibility = [grid]}, {visibility = [grid, grid.slice(1)]}, {visibility = [grid, 5]}, {_cell_level = []},
-		{radar_seen = [[], []]}, {eliminated = [0]}, {_collapse_cursor = [0, 0, 0]},
+		{radar_seen = [[], []]}, {eliminated = [0]}, {_collapse_cursor = [0, 0, 0]}, {_death_vision = range(8193)},
+		{team_present = range(257), eliminated = range(257), _collapse_cursor = range(257)},
 	]:
 		restore_with(changes)
 		expect_message("Sim.restore: bad snapshot")

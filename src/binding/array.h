@@ -47,19 +47,17 @@ public:
     /// A new Array with the same elements.
     Array duplicate() const { return engine::ask_builtin<Array>(engine::api.Array_duplicate, this, false); }
 
-    void set(int64_t index, const Variant& value) {
-        engine::call_builtin(engine::api.Array_set, this, nullptr, index, value);
-    }
+    void set(int64_t index, const Variant& value) { _release_through(engine::api.Array_set, index, value); }
     void append(const Variant& value) {
         engine::call_builtin(engine::api.Array_append, this, nullptr, value);
     }
-    void clear() { engine::call_builtin(engine::api.Array_clear, this, nullptr); }
+    void clear() { _release_through(engine::api.Array_clear); }
 
     /// False when there is no such element, or a script has made the Array read-only.
     bool remove_at(int64_t index) {
         if (!peek(index) || engine::ask_builtin<bool>(engine::api.Array_is_read_only, this))
             return false;
-        engine::call_builtin(engine::api.Array_remove_at, this, nullptr, index);
+        _release_through(engine::api.Array_remove_at, index);
         return true;
     }
 };
@@ -88,10 +86,10 @@ public:
     Array keys() const { return engine::ask_builtin<Array>(engine::api.Dictionary_keys, this); }
 
     void set(const Variant& key, const Variant& value) {
-        engine::ask_builtin<bool>(engine::api.Dictionary_set, this, key, value);
+        _release_through(engine::api.Dictionary_set, key, value);
     }
-    void erase(const Variant& key) { engine::ask_builtin<bool>(engine::api.Dictionary_erase, this, key); }
-    void clear() { engine::call_builtin(engine::api.Dictionary_clear, this, nullptr); }
+    void erase(const Variant& key) { _release_through(engine::api.Dictionary_erase, key); }
+    void clear() { _release_through(engine::api.Dictionary_clear); }
 };
 
 } // namespace rts

@@ -45,15 +45,28 @@ uint32_t flags_of(Method::Kind kind) {
     return GDEXTENSION_METHOD_FLAG_NORMAL | (kind == Method::Kind::CONST ? GDEXTENSION_METHOD_FLAG_CONST : 0);
 }
 
-void call(void* method, void* self, const GDExtensionConstVariantPtr* values, GDExtensionInt count,
+bool is_being_destroyed(const Instance* self) {
+    return self && !self->is_attached();
+}
+
+void call(void* method, void* instance, const GDExtensionConstVariantPtr* values, GDExtensionInt count,
           GDExtensionVariantPtr result, GDExtensionCallError* error) {
-    static_cast<const Method*>(method)->call(static_cast<Instance*>(self),
-                                             {values, static_cast<size_t>(count)},
+    Instance* self = static_cast<Instance*>(instance);
+    if (is_being_destroyed(self)) {
+        error->error = GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL;
+        return;
+    }
+    const Instance::Call running(self);
+    static_cast<const Method*>(method)->call(self, {values, static_cast<size_t>(count)},
                                              *static_cast<Variant*>(result), *error);
 }
 
-void ptrcall(void* method, void* self, const GDExtensionConstTypePtr* values, GDExtensionTypePtr result) {
-    static_cast<const Method*>(method)->ptrcall(static_cast<Instance*>(self), values, result);
+void ptrcall(void* method, void* instance, const GDExtensionConstTypePtr* values, GDExtensionTypePtr result) {
+    Instance* self = static_cast<Instance*>(instance);
+    if (is_being_destroyed(self))
+        return;
+    const Instance::Call running(self);
+    static_cast<const Method*>(method)->ptrcall(self, values, result);
 }
 
 } // namespace

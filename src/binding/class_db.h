@@ -95,7 +95,6 @@ public:
 private:
     static auto _on_instance(auto function) {
         return [function](Instance* self, const auto&... args) {
-            const Instance::Call running(*self);
             return std::invoke(function, static_cast<T&>(*self), args...);
         };
     }

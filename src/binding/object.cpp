@@ -32,12 +32,14 @@ void post_initialize(GDExtensionObjectPtr object) {
 Object::Object(const Variant& value) {
     if (value.type() != GDEXTENSION_VARIANT_TYPE_OBJECT)
         return;
-    _id = api.variant_get_object_instance_id(&value);
-    _pointer = api.object_get_instance_from_id(_id);
-    if (!_pointer)
+    _known.id = api.variant_get_object_instance_id(&value);
+    _known.pointer = api.object_get_instance_from_id(_known.id);
+    if (!_known.pointer)
         return;
     _handle = value;
-    _counted = is_class("RefCounted");
+    _known.instance =
+        static_cast<Instance*>(api.object_get_instance_binding(_known.pointer, api.library, nullptr));
+    _known.counted = is_class("RefCounted");
 }
 
 Object Object::from_pointer(GDExtensionObjectPtr pointer) {
@@ -55,12 +57,6 @@ Object Object::create(const char* class_name) {
 
 bool Object::is_class(const char* class_name) const {
     return call_with_name(api.Object_is_class, pointer(), class_name).to<bool>();
-}
-
-Instance* Object::instance() const {
-    const GDExtensionObjectPtr object = pointer();
-    return object ? static_cast<Instance*>(api.object_get_instance_binding(object, api.library, nullptr))
-                  : nullptr;
 }
 
 Variant Object::get(const char* property) const {

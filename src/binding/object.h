@@ -15,6 +15,14 @@ public:
     static constexpr const char* CLASS_NAME = "";
 
     Object() = default;
+    Object(const Object&) = default;
+
+    /// Lets go of the old object last, since that can run its script, which must find the handle whole.
+    Object& operator=(Object other) {
+        _handle.swap(other._handle);
+        std::swap(_known, other._known);
+        return *this;
+    }
 
     /// Null unless the value is a living object.
     explicit Object(const Variant& value);
@@ -25,10 +33,11 @@ public:
     static Object create(const char* class_name);
 
     GDExtensionObjectPtr pointer() const {
-        return _counted || !_pointer ? _pointer : engine::api.object_get_instance_from_id(_id);
+        return _known.counted || !_known.pointer ? _known.pointer
+                                                 : engine::api.object_get_instance_from_id(_known.id);
     }
     explicit operator bool() const { return pointer() != nullptr; }
-    bool is_counted() const { return _counted; }
+    bool is_counted() const { return _known.counted; }
     Variant variant() const { return *this ? _handle : Variant(); }
 
     bool is_class(const char* class_name) const;
@@ -36,18 +45,24 @@ public:
     /// This object when it is of the class or of one derived from it, else null.
     Object only_if(const char* class_name) const { return is_class(class_name) ? *this : Object(); }
 
-    /// The native half of an object of one of our classes, else null.
-    Instance* instance() const;
-
     // Both may run script code, and give Nil for a null handle or an unknown name.
     Variant get(const char* property) const;
     Variant call(const char* method, const auto&... args) const { return variant().call(method, args...); }
 
+protected:
+    /// The native half of an object of one of our classes, else null.
+    Instance* _instance() const { return pointer() ? _known.instance : nullptr; }
+
 private:
+    struct Identity {
+        GDExtensionObjectPtr pointer = nullptr;
+        GDObjectInstanceID id = 0;
+        Instance* instance = nullptr;
+        bool counted = false;
+    };
+
     Variant _handle;
-    GDExtensionObjectPtr _pointer = nullptr;
-    GDObjectInstanceID _id = 0;
-    bool _counted = false;
+    Identity _known;
 };
 
 /// The native half of an object of one of our classes. A class names itself and its engine base in
@@ -69,15 +84,25 @@ public:
     /// the native half stays until the last running call has returned.
     void detach();
 
-    /// Marks a running call.
+    /// False from then on. Script code that runs while the members are being destroyed can still find
+    /// the object, and must be turned away.
+    bool is_attached() const { return _owner != nullptr; }
+
+    /// Marks a running call. A static method has no instance to mark.
     class Call {
     public:
-        explicit Call(Instance& instance) : _instance(instance) { ++_instance._holds; }
+        explicit Call(Instance* instance) : _instance(instance) {
+            if (_instance)
+                ++_instance->_holds;
+        }
         Call(const Call&) = delete;
-        ~Call() { _instance._release(); }
+        ~Call() {
+            if (_instance)
+                _instance->_release();
+        }
 
     private:
-        Instance& _instance;
+        Instance* _instance;
     };
 
 protected:
@@ -103,18 +128,18 @@ public:
     static constexpr const char* CLASS_NAME = T::CLASS_NAME;
 
     Ref() = default;
-    explicit Ref(const Object& object)
-        : Object(object.only_if(CLASS_NAME)), _instance(static_cast<T*>(instance())) {}
+    explicit Ref(const Object& object) : Object(object.only_if(CLASS_NAME)) {}
     explicit Ref(const Variant& value) : Ref(Object(value)) {}
 
     static Ref create() { return Ref(from_pointer((new T)->attach(T::CLASS_NAME, T::BASE_CLASS, true))); }
 
-    T* get() const { return pointer() ? _instance : nullptr; }
+    T* get() const {
+        Instance* instance = _instance();
+        return instance && instance->is_attached() ? static_cast<T*>(instance) : nullptr;
+    }
+    explicit operator bool() const { return get() != nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
-
-private:
-    T* _instance = nullptr;
 };
 
 } // namespace rts

@@ -68,6 +68,14 @@ public:
 protected:
     static const engine::TypeFunctions& functions() { return engine::api.types[KIND]; }
 
+    /// Calls a method that may release an element, and so run that object's script. The copy keeps the
+    /// container alive even if the script replaces this very handle.
+    void _release_through(GDExtensionPtrBuiltInMethod method, const auto&... args) {
+        const Builtin self = *this;
+        bool ignored = false;
+        engine::call_builtin(method, &self, &ignored, args...);
+    }
+
 private:
     alignas(8) std::array<std::byte, SIZE> _opaque;
 };
@@ -104,9 +112,10 @@ public:
 
     Variant(const Variant& other) { engine::api.variant_new_copy(this, &other); }
     Variant& operator=(Variant other) {
-        std::swap(_opaque, other._opaque);
+        swap(other);
         return *this;
     }
+    void swap(Variant& other) { std::swap(_opaque, other._opaque); }
     ~Variant() { engine::api.variant_destroy(this); }
 
     VariantType type() const { return engine::api.variant_get_type(this); }
@@ -115,6 +124,12 @@ public:
     template <VariantValue T>
     bool is() const {
         return type() == VariantTraits<T>::TYPE;
+    }
+
+    /// Whether the engine would accept the value as an argument of this type.
+    template <VariantValue T>
+    bool converts_to() const {
+        return engine::api.variant_can_convert_strict(type(), VariantTraits<T>::TYPE);
     }
 
     bool is_number() const { return is<int64_t>() || is<double>(); }

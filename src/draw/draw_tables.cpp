@@ -7,11 +7,7 @@ namespace rts {
 namespace {
 
 /// Sizes and speeds are held to this, far beyond any real one, so that the rigs stay finite.
-constexpr double MAX_MAGNITUDE = 1e6;
-
-double bounded(double value) {
-    return std::isnan(value) ? 0.0 : clamp_magnitude(value, MAX_MAGNITUDE);
-}
+constexpr double MAX_SIZE = 1e6;
 
 class MotionCodes {
 public:
@@ -120,8 +116,8 @@ DrawDefinition read_definition(const Dictionary& def, const Dictionary& constant
     else if (is("kind", "KIND_COMMANDER", 0))
         legs = LegRig::FOUR_LEGS;
 
-    return {.speed = bounded(def.read<double>("speed")),
-            .size = Vector3(bounded(size.x), bounded(size.y), bounded(size.z)),
+    return {.speed = bounded(def.read<double>("speed"), MAX_SIZE),
+            .size = Vector3(bounded(size.x, MAX_SIZE), bounded(size.y, MAX_SIZE), bounded(size.z, MAX_SIZE)),
             .tier = def.read<int32_t>("tier"),
             .air = def.read<bool>("air"),
             .is_building = is_building,

@@ -55,7 +55,7 @@ void UnitDrawer::register_hit_reaction(int32_t id, Vector3 direction, double dam
 }
 
 void UnitDrawer::kick_suspension(int32_t id, Vector3 impulse) {
-    if (_hull_rigs.has(id) && impulse.is_finite())
+    if (_hull_rigs.has(id) && is_sound(impulse))
         _hull_rigs[id].springs.velocity += impulse;
 }
 

@@ -24,6 +24,7 @@ void UnitDrawer::_draw_faller(const Frame& frame, const Array& faller, int32_t d
     const Basis basis = rotation_y(faller[YAW].to<float>()) * rotation_z(faller[ROLL].to<float>()) *
                         rotation_x(faller[PITCH].to<float>());
     const int32_t team = faller.size() > TEAM ? faller[TEAM].to<int32_t>() : NONE;
+    _rotor_phase = reduce(AirPose::rotor_rate(1.0) * frame.clock, TAU);
     const DrawnUnit wreck{.definition = _tables.definitions[definition],
                           .id = NONE,
                           .pose = {basis, faller[POSITION].to<Vector3>()},
@@ -32,7 +33,7 @@ void UnitDrawer::_draw_faller(const Frame& frame, const Array& faller, int32_t d
                           .is_built = true,
                           .speed_fraction = 1.0,
                           .idle_phase = idle_phase_of(faller[ENTITY].to<int64_t>()),
-                          .rotor_phase = reduce(AirPose::rotor_rate(1.0) * frame.clock, TAU)};
+                          .rotor_phase = _rotor_phase};
     _write_parts(frame, wreck, _instance_counts[definition]++);
 }
 

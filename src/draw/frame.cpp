@@ -6,12 +6,9 @@ namespace rts {
 
 namespace {
 
-/// Seconds far beyond any real clock, yet few enough that no animation overflows.
-constexpr double MAX_SECONDS = 1e9;
-
-double sound_time(double seconds) {
-    return std::isnan(seconds) ? 0.0 : clamp_magnitude(seconds, MAX_SECONDS);
-}
+// Seconds far beyond any real clock or frame, yet few enough that no animation overflows.
+constexpr double MAX_CLOCK = 1e15;
+constexpr double MAX_FRAME_TIME = 1e9;
 
 } // namespace
 
@@ -74,8 +71,8 @@ void UnitDrawer::draw(double f, double volume_clock, double frame_delta, int32_t
                       .ground = sim->terrain(),
                       .parts = *_parts,
                       .f = f,
-                      .clock = sound_time(volume_clock),
-                      .delta = sound_time(frame_delta),
+                      .clock = bounded(volume_clock, MAX_CLOCK),
+                      .delta = bounded(frame_delta, MAX_FRAME_TIME),
                       .cache_active = cache_active,
                       .positions = positions.view(),
                       .yaws = yaws.view()};

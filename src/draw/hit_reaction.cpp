@@ -41,15 +41,16 @@ bool HitReaction::can_restart(double clock) const {
     return !(clock - time < RESTART_SECONDS);
 }
 
-/// A clock that was set far back ends the reaction too: it would grow without bound.
 bool HitReaction::has_ended(double clock) const {
-    return !(std::abs(clock - time) <= REACTION_SECONDS);
+    return !(clock - time <= REACTION_SECONDS);
 }
 
 Transform3D HitReaction::shake(Transform3D pose, int32_t id, bool air, double clock,
                                const TerrainNative& ground) const {
     const Wobble& wobble = air ? AIR_WOBBLE : GROUND_WOBBLE;
     const double age = clock - time;
+    if (age < -REACTION_SECONDS)
+        return pose; // With the clock set that far back, the wobble would grow without bound.
     const double swing = std::sin(wobble.frequency * age) * std::exp(-wobble.decay * age) * power;
     const Vector3 local = pose.basis.inverse() * direction;
     const double roll_side = id % 2 == 0 ? 1.0 : -1.0;

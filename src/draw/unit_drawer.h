@@ -140,6 +140,7 @@ private:
     PerUnit<double> _working_level;
     PerUnit<Transform3D> _hull_transforms;
     PerUnit<ArmTools> _arm_tools;
+    double _rotor_phase = 0.0; // Of the last aircraft or wreck; rotors on anything else follow it.
 
     // Scratch lists, which keep their storage so that a steady frame allocates nothing.
     std::vector<int32_t> _drawn_ids;

@@ -6,9 +6,6 @@ namespace rts {
 
 namespace {
 
-/// A unit that is further out, or faster, than this is not something that a rig can follow.
-constexpr float MAX_MAGNITUDE = 1e9f;
-
 constexpr double MIN_TOP_SPEED = 0.1;
 constexpr double WORKING_RAMP_RATE = 2.2;
 constexpr double FULL_SPIN_RATE = 42.0;
@@ -21,10 +18,6 @@ constexpr double RECOIL_SECONDS = 0.72;
 constexpr double RECOIL_SECONDS_PER_TIER = 0.14;
 constexpr double RECOIL_RELOAD_SHARE = 0.85;
 constexpr double MIN_RECOIL_RETURN_SECONDS = 0.05;
-
-bool is_sound(Vector3 v) {
-    return v.length_squared() < square(MAX_MAGNITUDE);
-}
 
 double recoil_kick(const DrawDefinition& definition, double since_shot) {
     if (definition.laser || definition.recoil <= 0.0)
@@ -73,7 +66,8 @@ void UnitDrawer::_draw_unit(const Frame& frame, int32_t id) {
                    .idle_phase = idle_phase_of(id),
                    .gait = sim.gait[id],
                    .turret_yaw = turret_yaw,
-                   .turret = rotation_y(turret_yaw)};
+                   .turret = rotation_y(turret_yaw),
+                   .rotor_phase = _rotor_phase};
     _react_to_hit(frame, unit);
     if (unit.is_built)
         _run_rigs(frame, unit, velocity, yaw);
@@ -105,7 +99,7 @@ void UnitDrawer::_run_rigs(const Frame& frame, DrawnUnit& unit, Vector3 velocity
             _air_poses.resume_or(id, [&] { return AirPose{.last_velocity = velocity, .last_yaw = yaw}; });
         air.update(input(), yaw, unit.speed_fraction);
         unit.air_tilt = air.tilt;
-        unit.rotor_phase = air.rotor_phase;
+        unit.rotor_phase = _rotor_phase = air.rotor_phase;
     }
     if (definition.leaves_tracks) {
         HullRig& rig =

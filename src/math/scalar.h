@@ -29,6 +29,11 @@ constexpr double clamp_magnitude(double value, double limit) {
     return clamp(value, -limit, limit);
 }
 
+/// As clamp_magnitude, but NaN becomes 0.
+constexpr double bounded(double value, double limit) {
+    return value == value ? clamp_magnitude(value, limit) : 0.0;
+}
+
 /// The value when it is above the bound; otherwise, and for NaN, the bound.
 constexpr double at_least(double value, double bound) {
     return value > bound ? value : bound;

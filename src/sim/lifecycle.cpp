@@ -17,7 +17,6 @@ constexpr int32_t RETARGET_GROUPS = 16;
 constexpr float RETARGET_STAGGER = 0.03125f;
 
 constexpr int32_t DEATH_VISION_TICKS = 45;
-constexpr int32_t MAX_DEATH_VISION = 8192;
 
 } // namespace
 

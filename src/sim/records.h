@@ -10,6 +10,7 @@
 namespace rts {
 
 inline constexpr int32_t EVENT_CAP = 4096;
+inline constexpr int32_t MAX_DEATH_VISION = 8192;
 
 inline bool has_room(const Array& events) {
     return events.size() < EVENT_CAP;

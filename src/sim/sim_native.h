@@ -441,6 +441,7 @@ private:
     std::vector<Ref<SimEconomy>> _economy_list; // As `economies` was when it was last assigned.
 
     std::array<uint32_t, MAX_ENTITIES> _spawn_serial{};
+    std::array<uint32_t, MAX_SHOTS> _shot_serial{};
     uint32_t _epoch = 0; // Rises with every reset and restore, which end whatever was under way.
 
     bool _profiling = false;

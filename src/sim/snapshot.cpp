@@ -9,6 +9,9 @@ namespace {
 constexpr const char* ECONOMIES_KEY = "__economies";
 constexpr const char* GENERATOR_KEY = "__rng";
 
+/// The collapse walks the slots once per team, so a snapshot must not bring teams without number.
+constexpr int32_t MAX_TEAMS = 256;
+
 template <typename T>
 PackedArray<T> first_entries(const Column<T>& column, int32_t count) {
     return PackedArray<T>(column.elements().first(count));
@@ -37,7 +40,8 @@ bool has_sound_fog(const MatchState& state) {
 
 bool has_sound_teams(const MatchState& state) {
     const int64_t teams = state.team_present.size();
-    return teams >= TEAM_COUNT && state.eliminated.size() == teams && state._collapse_cursor.size() == teams;
+    return teams >= TEAM_COUNT && teams <= MAX_TEAMS && state.eliminated.size() == teams &&
+           state._collapse_cursor.size() == teams;
 }
 
 class Checksum {
@@ -92,6 +96,7 @@ bool SimNative::_is_sound(const Dictionary& saved, const MatchState& loaded) con
            (leaves("_free_shots") || holds_only_slots(loaded._free_shots, MAX_SHOTS)) &&
            (leaves("alive", "def_id") || has_known_definitions()) &&
            (leaves("visibility", "_cell_level") || has_sound_fog(loaded)) &&
+           (leaves("_death_vision") || loaded._death_vision.size() <= MAX_DEATH_VISION) &&
            (leaves("radar_seen") || holds_only_bytes(loaded.radar_seen, 0, MAX_ENTITIES)) &&
            (leaves("team_present", "eliminated", "_collapse_cursor") || has_sound_teams(loaded));
 }

@@ -10,12 +10,12 @@ constexpr int32_t VISION_INTERVAL = 6;
 constexpr int32_t ELIMINATION_INTERVAL = 30;
 
 /// A step may be negative, but not by enough seconds to run a timer or a shot out to infinity.
-constexpr double MIN_DELTA = -3600.0;
+constexpr double MIN_DELTA = -1e9;
 
 } // namespace
 
 void SimNative::tick(double delta) {
-    delta = std::max(delta, MIN_DELTA);
+    delta = std::isnan(delta) ? 0.0 : std::max(delta, MIN_DELTA);
     if (_profiling)
         _profile_begin.call();
 

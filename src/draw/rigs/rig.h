@@ -7,6 +7,11 @@
 
 namespace rts {
 
+/// Whether a rig can work with a position or a velocity without overflowing.
+inline bool is_sound(Vector3 v) {
+    return v.length_squared() < square(1e9f);
+}
+
 /// What a rig is told about its unit in one frame.
 struct RigInput {
     const TerrainNative& ground;

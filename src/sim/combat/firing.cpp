@@ -106,7 +106,10 @@ void SimNative::_launch(int32_t d, int32_t target, Vector3 aim, const MuzzleEven
 }
 
 int32_t SimNative::_alloc_projectile() {
-    return _take_slot(_free_shots, _shot_high_water, MAX_SHOTS);
+    const int32_t slot = _take_slot(_free_shots, _shot_high_water, MAX_SHOTS);
+    if (slot != NONE)
+        ++_shot_serial[slot];
+    return slot;
 }
 
 void SimNative::_retire_projectile(int32_t slot) {

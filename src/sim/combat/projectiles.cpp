@@ -108,6 +108,7 @@ void SimNative::_impact(int32_t slot, Vector3 at, int32_t victim) {
     // All that is needed of the shot is read before any damage, since deaths run script code.
     ImpactEvent impact = _impact_event(slot, hits_entity ? ImpactKind::ENTITY : ImpactKind::GROUND);
     const float impulse = shot_impulse[slot];
+    const uint32_t serial = _shot_serial[slot];
     const uint32_t epoch = _epoch;
 
     if (hits_entity) {
@@ -119,10 +120,11 @@ void SimNative::_impact(int32_t slot, Vector3 at, int32_t victim) {
     }
     if (impact.splash > 0.0f && epoch == _epoch)
         _splash(impact, impulse, at, victim);
-    if (epoch == _epoch) {
-        post(impact_events, impact);
+    if (epoch != _epoch)
+        return;
+    post(impact_events, impact);
+    if (serial == _shot_serial[slot])
         _retire_projectile(slot);
-    }
 }
 
 /// Fills in where a shot coming from `from` meets the victim, and what it is about to do to it.

@@ -57,7 +57,7 @@ int32_t SimNative::order_build_line(const PackedInt32Array& ids, int32_t definit
     const Array line = points.duplicate(); // Signal handlers may change the caller's.
     int32_t accepted = 0;
     for (size_t i = 0, turn = 0; const Variant *point = line.peek(i); ++i) {
-        if (!point->is<Vector3>())
+        if (!point->converts_to<Vector3>())
             continue;
         const std::span<const Handle> crew = dealt ? std::span(builders).subspan(turn % crews, 1) : builders;
         accepted +=

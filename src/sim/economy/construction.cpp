@@ -65,7 +65,8 @@ void SimNative::_build(int32_t builder, int32_t site, double share) {
     _finish_upgrade(site);
     if (_survives(finished))
         _emit("entity_completed", site);
-    if (_survives(finished) && _survives(worker))
+    // A factory that has built its own upgrade is gone by now, and still counts as the builder.
+    if (_survives(finished) && spawn_serial(builder) == worker.serial)
         _on_unit_finished(site, builder);
     if (_survives(worker))
         _start_next_job(builder);

@@ -99,7 +99,7 @@ void SimNative::_start_next_unit(int32_t factory) {
 }
 
 void SimNative::_on_unit_finished(int32_t unit, int32_t builder) {
-    if (!_is_live(unit) || !_is_live(builder) || !_is_kind(builder, KIND_FACTORY))
+    if (!_is_live(unit) || !_is_definition(_def_of(builder)) || !_is_kind(builder, KIND_FACTORY))
         return;
     if (_is_mobile(unit)) {
         const Handle product = _handle(unit);

@@ -33,9 +33,15 @@ void SimNative::_tally_economy(double delta) {
             continue;
         _desired_rate[id] = 0.0f;
         since_hit[id] += delta;
-        SimEconomy* economy = _economy_of(team[id]);
-        if (progress[id] < 1.0f || !economy)
+        if (progress[id] < 1.0f)
             continue;
+        SimEconomy* economy = _economy_of(team[id]);
+        if (!economy) {
+            // It can pay for nothing, but must not wait for ever on a site that has faded.
+            if (build_target[id] >= 0 && !_is_live(build_target[id]))
+                _release_builder(id);
+            continue;
+        }
 
         const int32_t def = def_id[id];
         economy->metal_cap += _d_metal_storage[def];
