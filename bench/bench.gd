@@ -1,0 +1,170 @@
+# Times the library against the yardsticks, and prints a table of medians. Nothing here can fail.
+# An argument runs only the workload of that name.
+extends SceneTree
+
+const Defs := preload("res://example/unit_defs.gd")
+const World := preload("world.gd")
+const Yardsticks := preload("yardsticks.gd")
+
+const WARM_UP := 30
+const SAMPLES := 180
+const MB := 1024.0 * 1024.0
+
+var _yardstick := {}
+var _phase_tables := ""
+
+
+func _initialize() -> void:
+	print("%s, %s\n" % [OS.get_processor_name(), SimNative.build_info()])
+	# Before anything has been freed that a new object could take its memory from.
+	var sizes := _object_sizes()
+	_yardstick.A = _median(await Yardsticks.avoidance(self, 60))
+	_yardstick.B = _median(_times(15, Yardsticks.pose_in_script.bind(PackedFloat32Array())))
+
+	_row(["workload", "median", "ratio", "budget", "slowest"])
+	_row(["---", "---:", "---:", "---:", "---:"])
+	_row(["yardstick A: engine avoidance, 8000 agents", "%.2f ms" % _yardstick.A, "", "", ""])
+	_row(["yardstick B: posing in script, 8000 x 8", "%.2f ms" % _yardstick.B, "", "", ""])
+	var only := OS.get_cmdline_user_args()
+	for workload: Callable in [march, battle, frames, commands, idle, growth]:
+		if only.is_empty() or workload.get_method() in only:
+			workload.call()
+	_row(["memory of a SimNative", "%.1f MB" % sizes[0], "", "8 MB", ""])
+	_row(["memory of a UnitDrawer", "%.1f MB" % sizes[1], "", "20 MB", ""])
+	print(_phase_tables)
+	quit()
+
+
+func march() -> void:
+	var times := _tick_times("march", _marching([Defs.TANK], 8000))
+	_report("march: a tick, 8000 tracked units", times, "A", 1.0)
+	var small := _marching([Defs.TANK], 1000)
+	var few := _times(SAMPLES, small.tick, small.drain)
+	_row(["march: cost per unit, 8000 against 1000", "", "%.2f x" % (_median(times) / 8 / _median(few)), "1.3 x", ""])
+
+
+func battle() -> void:
+	var world := World.new()
+	var kinds := [Defs.TANK, Defs.SQUAD, Defs.SPIDER, Defs.TANK, Defs.BEAST, Defs.ARTILLERY, Defs.SQUAD, Defs.GUNSHIP]
+	world.deploy(kinds, 4000, 200, 0, -10, 200, true)
+	world.deploy(kinds, 4000, 200, 1, 10, -200, true)
+	# Nobody dies, so that every tick is one of 8000 units.
+	for id in 8000:
+		world.sim.put("health", id, 1e6)
+	_report("battle: a tick, 2 x 4000 mixed units", _tick_times("battle", world), "A", 1.5)
+
+
+func frames() -> void:
+	for row: Array in [["tracked", [Defs.TANK], 0.2], ["mixed", World.PARTS.keys(), 0.5]]:
+		var world := _marching(row[1], 8000)
+		_report("frame: 8000 %s units x 8 parts" % row[0], _times(SAMPLES, world.frame, _ticker(world)), "B", row[2])
+
+
+func commands() -> void:
+	var world := _marching([Defs.TANK], 8000)
+	var command := ["move", PackedInt32Array(range(4096)), Vector3(0, 0, 300), false, Vector3.ZERO]
+	_report("one move command, 4096 units", _times(30, world.sim.apply_command.bind(command, 0)), "A", 1.0)
+	_report("a snapshot of 8000", _times(30, world.sim.snapshot), "A", 1.0)
+	_report("its restore", _times(30, world.sim.restore.bind(world.sim.snapshot())), "A", 1.0)
+
+
+func idle() -> void:
+	var world := World.new()
+	var tick_and_frame := func() -> void:
+		world.tick()
+		world.frame()
+	_report("a tick and a frame with no entity", _times(SAMPLES, tick_and_frame), "A", 0.02)
+
+
+## Losses are made good as they happen, so the fighting never ends.
+func growth() -> void:
+	var world := World.new()
+	var start := 0.0
+	for tick in 52000:
+		if tick == 2000:
+			start = _resident()
+		if world.sim.entity_count <= 100:
+			world.deploy(World.PARTS.keys(), 12, 12, 0, -60, 80, true)
+			world.deploy(World.PARTS.keys(), 12, 12, 1, 60, -80, true)
+		world.tick()
+		world.frame()
+		world.drain()
+	_row(["growth over 50,000 ticks and frames", "%.1f MB" % (_resident() - start), "", "5 MB", ""])
+
+
+func _object_sizes() -> Array:
+	var defs := Defs.all()
+	var start := _resident()
+	var sims := range(8).map(func(_i: int) -> SimNative: return SimNative.new())
+	for sim: SimNative in sims:
+		sim.setup(defs, {})
+	var with_sims := _resident()
+	var drawers := range(8).map(func(_i: int) -> UnitDrawer: return UnitDrawer.new())
+	var sizes := [(with_sims - start) / sims.size(), (_resident() - with_sims) / drawers.size()]
+	for sim: SimNative in sims:
+		sim.free()
+	return sizes
+
+
+func _marching(kinds: Array, count: int) -> World:
+	var world := World.new()
+	world.deploy(kinds, count, ceili(sqrt(count)), 0, 0, 400)
+	for i in WARM_UP:
+		_ticker(world).call()
+	return world
+
+
+func _ticker(world: World) -> Callable:
+	return func() -> void:
+		world.drain()
+		world.tick()
+
+
+## Whole ticks are timed with the profiler off; then some more give the mean time of each phase.
+func _tick_times(workload: String, world: World) -> Array:
+	_times(WARM_UP, world.tick, world.drain)
+	var times := _times(SAMPLES, world.tick, world.drain)
+
+	var phases := {}
+	var last := [0]
+	var begin := func() -> void: last[0] = Time.get_ticks_usec()
+	var lap := func(phase: String) -> void:
+		phases[phase] = phases.get(phase, 0) + Time.get_ticks_usec() - last[0]
+		begin.call()
+	world.sim.set_profiler(true, begin, lap)
+	_times(60, world.tick, world.drain)
+	var means := phases.keys().map(func(phase: String) -> String: return "%s %.2f" % [phase.get_file(), phases[phase] / 60000.0])
+	_phase_tables += "\n%s, ms per phase: %s" % [workload, ", ".join(means)]
+	return times
+
+
+## Milliseconds for each of some runs of a job. `prepare` runs before each, and is not timed.
+func _times(runs: int, job: Callable, prepare := Callable()) -> Array:
+	var times := []
+	for run in runs:
+		if prepare:
+			prepare.call()
+		var start := Time.get_ticks_usec()
+		job.call()
+		times.append((Time.get_ticks_usec() - start) / 1000.0)
+	return times
+
+
+func _median(times: Array) -> float:
+	var sorted := times.duplicate()
+	sorted.sort()
+	return sorted[sorted.size() >> 1]
+
+
+## The process's resident memory in MB.
+func _resident() -> float:
+	return FileAccess.open("/proc/self/statm", FileAccess.READ).get_line().get_slice(" ", 1).to_int() * 4096 / MB
+
+
+func _report(workload: String, times: Array, yardstick: String, budget: float) -> void:
+	var ratio := "%.3f %s" % [_median(times) / _yardstick[yardstick], yardstick]
+	_row([workload, "%.2f ms" % _median(times), ratio, "%s %s" % [budget, yardstick], "%.2f ms" % times.max()])
+
+
+func _row(cells: Array) -> void:
+	print("| %-42s | %8s | %7s | %7s | %8s |" % cells)

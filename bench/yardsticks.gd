@@ -1,0 +1,59 @@
+# Two jobs of the engine's own, timed in the same run, that the budgets are ratios to.
+
+const AGENTS := 8000
+const APART := 4.7
+
+
+## A: one step of the engine's crowd avoidance, on one thread. Milliseconds for each of some steps.
+static func avoidance(tree: SceneTree, steps: int) -> Array:
+	var map := NavigationServer3D.map_create()
+	NavigationServer3D.map_set_active(map, true)
+	var agents := range(AGENTS).map(func(_i: int) -> RID: return NavigationServer3D.agent_create())
+	for agent: RID in agents:
+		NavigationServer3D.agent_set_map(agent, map)
+		NavigationServer3D.agent_set_avoidance_enabled(agent, true)
+		NavigationServer3D.agent_set_radius(agent, 1.5)
+		NavigationServer3D.agent_set_neighbor_distance(agent, 8)
+		NavigationServer3D.agent_set_max_neighbors(agent, 12)
+		NavigationServer3D.agent_set_max_speed(agent, 6)
+
+	# The server steps right after the physics callbacks, so with one step per frame it is all that
+	# happens between the last of them and the frame's own.
+	Engine.max_physics_steps_per_frame = 1
+	Engine.physics_ticks_per_second = 1000
+	var times := []
+	for step in steps:
+		await tree.physics_frame
+		for i in AGENTS:
+			NavigationServer3D.agent_set_position(agents[i], Vector3(i % 90 * APART + step * 0.2, 0, i / 90 * APART))
+			NavigationServer3D.agent_set_velocity(agents[i], Vector3(6, 0, 0))
+		var start := Time.get_ticks_usec()
+		await tree.process_frame
+		times.append((Time.get_ticks_usec() - start) / 1000.0)
+	for rid: RID in agents + [map]:
+		NavigationServer3D.free_rid(rid)
+	return times.slice(3)
+
+
+## B: one frame of posing in script.
+static func pose_in_script(buffer: PackedFloat32Array) -> void:
+	buffer.resize(AGENTS * 8 * 16)
+	var local := Transform3D(Basis(Vector3.UP, 0.3), Vector3(0, 1, 0))
+	var at := 0
+	for unit in AGENTS:
+		var pose := Transform3D(Basis(Vector3.UP, unit * 0.01), Vector3(unit, 0, 0))
+		for part in 8:
+			var t := pose * local
+			buffer[at] = t.basis.x.x
+			buffer[at + 1] = t.basis.y.x
+			buffer[at + 2] = t.basis.z.x
+			buffer[at + 3] = t.origin.x
+			buffer[at + 4] = t.basis.x.y
+			buffer[at + 5] = t.basis.y.y
+			buffer[at + 6] = t.basis.z.y
+			buffer[at + 7] = t.origin.y
+			buffer[at + 8] = t.basis.x.z
+			buffer[at + 9] = t.basis.y.z
+			buffer[at + 10] = t.basis.z.z
+			buffer[at + 11] = t.origin.z
+			at += 16
