@@ -61,6 +61,15 @@ func test_a_ground_hit_splashes() -> void:
 	same([sim.health[ids[0]], sim.health[ids[1]], sim.impact_events.size(), sim.shot_alive.count(1)], [20.0, 60.0, 4096, 0], "a direct victim is hurt once")
 
 
+func test_shots_meet_the_relief() -> void:
+	ground.relief_enabled = true
+	var crest: Vector3 = range(300).map(func(i): return at(i % 20 * 4.3, i * 0.9)).reduce(func(a, b): return a if ground.height_at(a) > ground.height_at(b) else b)
+	for clearance: float in [0.01, -0.01]:
+		var slot := launch(crest + Vector3(-10, ground.height_at(crest) + clearance, 0))
+		run(1)
+		same(sim.shot_alive[slot], int(clearance > 0))
+
+
 func test_an_impact_spares_a_shot_that_a_handler_put_in_its_slot() -> void:
 	var slot := launch(ZERO, {shot_damage = 100})
 	sim.entity_died.connect(func(_id):

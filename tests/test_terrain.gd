@@ -144,6 +144,21 @@ func test_clear_walks() -> void:
 	check(terrain.has_clear_walk(Vector3(2, 0, -1), Vector3(30, 0, -1)), "the radius defaults to 0")
 
 
+func test_a_long_walk_notices_every_change_of_the_ground() -> void:
+	var is_clear := terrain.has_clear_walk.bind(Vector3(-400, 0, -299), Vector3(400, 0, 301))
+	for x in range(-390, 400, 26):
+		var point := Vector3(x, 0, 1 + x * 0.75)
+		var tile := Vector2i((Vector2(point.x, point.z) + Vector2(512, 512)) / 8)
+		for obstruct: Callable in [
+			func(on: int): terrain.set_structure(point, 3, on),
+			func(on: int): Ground.block(terrain, tile, on),
+			func(on: int): Ground.set_corners(terrain, tile, [on, on, on, on]),
+		]:
+			for on in [1, 0]:
+				obstruct.call(on)
+				same(is_clear.call(), on == 0, x)
+
+
 func test_footprints_report_the_tiles_they_touch() -> void:
 	same(terrain.set_structure(Vector3(4, 0, 4), 4.0, true), PackedInt32Array([8256, 1]))
 	same(terrain.set_structure(Vector3.ZERO, 4.0, true), PackedInt32Array([8127, 0, 8128, 0, 8255, 0, 8256, 1]))

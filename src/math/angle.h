@@ -28,8 +28,10 @@ inline SinCos<double> sin_cos(double angle) {
 
 /// Into [-pi, pi), as the engine's wrapf does it: a result next to pi becomes -pi.
 inline double wrap_angle(double angle) {
-    const double turns = (angle + PI) / TAU;
-    const double wrapped = turns >= 0.0 && turns < 1.0 ? angle : angle - TAU * std::floor(turns);
+    constexpr double CLEAR_OF_THE_SEAM = 3.14;
+    if (std::abs(angle) < CLEAR_OF_THE_SEAM)
+        return angle;
+    const double wrapped = angle - TAU * std::floor((angle + PI) / TAU);
     return std::abs(wrapped - PI) < EPSILON * std::max(std::abs(wrapped), 1.0) ? -PI : wrapped;
 }
 

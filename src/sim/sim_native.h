@@ -235,6 +235,17 @@ private:
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
 
+    /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied
+    /// without a branch.
+    Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach, auto passes) {
+        size_t kept = 0;
+        for (const int32_t id : _gather_cells(grid, p, reach)) {
+            _cell_hits[kept] = id;
+            kept += passes(id);
+        }
+        return Ids(_cell_hits).first(kept);
+    }
+
     // lifecycle.cpp
     static int32_t _take_slot(PackedInt32Array& free_slots, int32_t& high_water, int32_t capacity);
     int32_t _alloc_slot() { return _take_slot(_free_slots, _high_water, MAX_ENTITIES); }

@@ -18,6 +18,7 @@ constexpr int32_t OPEN_GROUND_RINGS = 5;
 void TerrainNative::_forget_structures() {
     _room_cache.clear();
     forget_open_tiles();
+    _forget_plain_patches();
     structure_cells.refresh();
 }
 

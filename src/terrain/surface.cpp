@@ -9,6 +9,9 @@ namespace {
 constexpr double LEVEL_TOLERANCE = 0.05;
 constexpr double RELIEF_SLOPE_STEP = 0.1;
 
+/// A little over the highest that the relief can be.
+constexpr double RELIEF_BOUND = 0.56;
+
 /// How far across its tile a coordinate lies, from 0 to 1.
 double tile_fraction(double coordinate, int32_t line) {
     return clamp((coordinate - Tiles::start(line)) * (1.0 / Tiles::SIZE), 0.0, 1.0);
@@ -21,7 +24,9 @@ bool is_uneven(double a, double b) {
 } // namespace
 
 double TerrainNative::surface_relief(double x, double z) {
-    return std::sin(std::sin(z * 0.041) * 1.7 + x * 0.075) * 0.38 + std::sin(x * 0.033 + z * 0.13) * 0.17;
+    const double meander = std::sin(z * 0.041);
+    const double ripple = std::sin(x * 0.033 + z * 0.13);
+    return std::sin(meander * 1.7 + x * 0.075) * 0.38 + ripple * 0.17;
 }
 
 double TerrainNative::_blend_at(Vector3 world) const {
@@ -36,6 +41,12 @@ double TerrainNative::_blend_at(Vector3 world) const {
 double TerrainNative::height_at(Vector3 world) const {
     const double blend = _blend_at(world);
     return relief_enabled ? blend + surface_relief(world.x, world.z) : blend;
+}
+
+/// The height for a caller that only cares about ground within `margin` below the point, or above it.
+/// Ground that is certainly lower gives minus infinity, which spares the relief's three sines.
+double TerrainNative::height_if_near(Vector3 world, double margin) const {
+    return _blend_at(world) + RELIEF_BOUND + margin < world.y ? -INF : height_at(world);
 }
 
 Vector3 TerrainNative::surface_normal_at(Vector3 at) const {

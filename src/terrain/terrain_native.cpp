@@ -8,6 +8,7 @@ void TerrainNative::_bind_methods(ClassBinder<TerrainNative>& bind) {
     const auto grid = [&bind]<typename T>(const char* name, Column<T> TerrainNative::*column) {
         const auto set = [=](TerrainNative& self, const PackedArray<T>& value) {
             (self.*column).assign(value, CLASS_NAME, name);
+            self._forget_plain_patches();
         };
         bind.property({name}, set, [=](const TerrainNative& self) { return (self.*column).array(); });
     };

@@ -33,6 +33,7 @@ public:
     static double surface_relief(double x, double z);
     double height_at(Vector3 world) const;
     Vector3 ground_at(Vector3 world) const { return Vector3(world.x, height_at(world), world.z); }
+    double height_if_near(Vector3 world, double margin) const;
     Vector3 surface_normal_at(Vector3 at) const;
     bool is_flat(int32_t tx, int32_t tz) const;
     bool is_buildable(Vector3 centre, double radius) const;
@@ -72,6 +73,8 @@ private:
         double c0, c1, c2, c3;
     };
 
+    using Patches = FieldGrid<4 * TILE_SIZE>;
+
     enum class Openness : uint8_t { UNKNOWN, OPEN, CLOSED };
 
     struct RoomKey {
@@ -99,6 +102,9 @@ private:
     bool _connects(Vector2i a, Vector2i b) const;
     bool _connects_diagonally(Vector2i a, Vector2i b) const;
     uint8_t _forbidden_moves(Vector2i tile) const;
+    bool _is_plain(Vector2i patch) const;
+    bool _is_plain_between(Vector3 a, Vector3 b) const;
+    void _forget_plain_patches() { _plain_patches.fill(Openness::UNKNOWN); }
     bool _walk_line_clear(Vector3 from, Vector3 to, bool ignore_structures) const;
     bool _is_open(Vector2i tile, int32_t margin) const;
     void _forget_structures();
@@ -120,6 +126,9 @@ private:
     mutable std::unordered_map<RoomKey, std::vector<Vector2i>, RoomKeyHasher> _room_cache;
     mutable std::array<Openness, Tiles::COUNT> _open_tiles{};
     mutable int32_t _open_tiles_margin = -1;
+
+    // Where nothing can stop a walker. Unlike the other two, this follows every change of a grid.
+    mutable std::array<Openness, Patches::COUNT> _plain_patches{};
 };
 
 } // namespace rts

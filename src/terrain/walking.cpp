@@ -14,6 +14,9 @@ constexpr float SAMPLES_PER_UNIT = 0.5f;
 /// A walk may start off the field; this bounds the time it takes, far beyond any real one.
 constexpr float MAX_WALK = 16384.0f;
 
+/// So many samples of a long walk are passed over at once where they lie on plain ground.
+constexpr int32_t LEAP = 16;
+
 bool meet(double a, double b) {
     return std::abs(a - b) < SEAM_TOLERANCE;
 }
@@ -69,6 +72,26 @@ void TerrainNative::build_edge_masks() {
     forget_open_tiles();
 }
 
+/// Whether a patch has no structure in it, and every move out of each of its tiles is allowed.
+bool TerrainNative::_is_plain(Vector2i patch) const {
+    Openness& known = _plain_patches[Patches::index(patch)];
+    if (known == Openness::UNKNOWN) {
+        const auto is_obstacle = [this](Vector2i tile) {
+            return _forbidden_moves(tile) != 0 ||
+                   cells_of_tile(tile).any_of([this](Vector2i cell) { return _is_built_over(cell); });
+        };
+        const Tiles::Block tiles = Tiles::under(Patches::centre(patch), (Patches::SIZE - Tiles::SIZE) / 2);
+        known = tiles.any_of(is_obstacle) ? Openness::CLOSED : Openness::OPEN;
+    }
+    return known == Openness::OPEN;
+}
+
+bool TerrainNative::_is_plain_between(Vector3 a, Vector3 b) const {
+    const Patches::Block patches{Patches::at({std::min(a.x, b.x), 0.0f, std::min(a.z, b.z)}),
+                                 Patches::at({std::max(a.x, b.x), 0.0f, std::max(a.z, b.z)})};
+    return !patches.any_of([this](Vector2i patch) { return !_is_plain(patch); });
+}
+
 bool TerrainNative::_walk_line_clear(Vector3 from, Vector3 to, bool ignore_structures) const {
     if (std::abs(to.x) >= FIELD_EXTENT || std::abs(to.z) >= FIELD_EXTENT)
         return false;
@@ -81,8 +104,19 @@ bool TerrainNative::_walk_line_clear(Vector3 from, Vector3 to, bool ignore_struc
         return false;
 
     const int32_t steps = truncate(std::ceil(length * SAMPLES_PER_UNIT));
+    const auto sample = [&](int32_t i) {
+        return from + way * (static_cast<float>(i) / static_cast<float>(steps));
+    };
     for (int32_t i = 1; i <= steps; ++i) {
-        const Vector2i cell = Cells::at(from + way * (static_cast<float>(i) / static_cast<float>(steps)));
+        if (i % LEAP == 1 && steps > LEAP) {
+            if (const int32_t last = std::min(i + LEAP - 1, steps);
+                _is_plain_between(sample(i - 1), sample(last))) {
+                tile = Tiles::at(sample(last));
+                i = last;
+                continue;
+            }
+        }
+        const Vector2i cell = Cells::at(sample(i));
         if (!ignore_structures && _is_built_over(cell))
             return false;
         const Vector2i next = tile_of_cell(cell);

@@ -82,7 +82,7 @@ bool SimNative::_line_of_fire_clear(int32_t id, int32_t d, int32_t target) const
     const Vector3 aim = pos[target].raised(AIM_HEIGHT_PER_RADIUS * _radius_of(target) + SIGHT_LINE_LIFT);
     for (int32_t k = 1; k <= SIGHT_LINE_SAMPLES; ++k) {
         const Vector3 point = muzzle.lerp(aim, k / (SIGHT_LINE_SAMPLES + 1.0));
-        if (terrain().height_at(point) > point.y + GRAZING_TOLERANCE)
+        if (terrain().height_if_near(point, -GRAZING_TOLERANCE) > point.y + GRAZING_TOLERANCE)
             return false;
     }
     return true;

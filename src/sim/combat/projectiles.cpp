@@ -49,7 +49,7 @@ void SimNative::_update_projectiles(double delta) {
             _shield_absorb(slot, owner, to);
         else if (const int32_t victim = _sweep_hit(slot, from, to); victim != NONE)
             _impact(slot, to, victim);
-        else if (terrain().height_at(to) >= to.y)
+        else if (terrain().height_if_near(to, 0.0) >= to.y)
             _impact(slot, terrain().ground_at(to), NONE);
     }
 }
@@ -78,8 +78,10 @@ int32_t SimNative::_sweep_hit(int32_t slot, Vector3 from, Vector3 to) {
 
     int32_t first = NONE;
     double first_touch = length;
-    for (const int32_t id : _gather_cells(_fine_grid, (from + to) * 0.5f, length / 2 + SWEEP_SEARCH_MARGIN)) {
-        if (team[id] == shot_team[slot] || !_is_live(id))
+    const auto is_enemy = [&](int32_t id) { return team[id] != shot_team[slot]; };
+    for (const int32_t id :
+         _gather_cells(_fine_grid, (from + to) * 0.5f, length / 2 + SWEEP_SEARCH_MARGIN, is_enemy)) {
+        if (!_is_live(id))
             continue;
         const double radius = _hit_radius(id);
         const Vector3 centre = pos[id].raised(radius / 2);

@@ -23,19 +23,24 @@ SimNative::TargetClass SimNative::_target_class(int32_t viewer, int32_t candidat
 int32_t SimNative::_find_target(int32_t id, double reach) {
     if (!_is_live(id))
         return NONE;
-    const Sight sight = sight_of(team[id]);
+    const int32_t own_team = team[id];
+    const Vector3 here = pos[id];
+    const Sight sight = sight_of(own_team);
+    double limit_squared = square(reach);
     int32_t best = NONE;
     std::pair best_rank(TargetClass::NOTHING, 0.0f);
-    for (const int32_t other : _gather_cells(_coarse_grid, pos[id], reach)) {
-        if (team[other] == team[id])
-            continue;
-        const float distance_squared = pos[id].distance_squared_to(pos[other]);
-        if (!(distance_squared <= square(reach)) || !_is_live(other) || !_can_target(sight, other) ||
+    const auto is_enemy = [&](int32_t other) { return team[other] != own_team; };
+    for (const int32_t other : _gather_cells(_coarse_grid, here, reach, is_enemy)) {
+        const float distance_squared = here.distance_squared_to(pos[other]);
+        if (!(distance_squared <= limit_squared) || !_is_live(other) || !_can_target(sight, other) ||
             !can_engage(id, other))
             continue;
         if (const std::pair rank(_target_class(id, other), distance_squared); rank < best_rank) {
             best = other;
             best_rank = rank;
+            // No class is better than this one, so from here on only nearer enemies matter.
+            if (rank.first == TargetClass::THREAT)
+                limit_squared = distance_squared;
         }
     }
     return best;

@@ -54,13 +54,17 @@ Vector3 SimNative::_separation(int32_t id, Vector3 p, double radius, bool idle) 
     const double widest = live_crowd_bound_enabled ? _live_crowd_radius.get(layer) : _max_crowd_radius;
     const double bound_squared = square((widest + radius) * PERSONAL_SPACE);
 
+    const auto is_near = [&](int32_t other) {
+        return pos[other].flat_distance_squared_to(p) < bound_squared;
+    };
+
     Vector3 push;
     int32_t neighbours = 0;
-    for (const int32_t other : _gather_cells(_fine_grid, p, radius + NEIGHBOUR_SEARCH_MARGIN)) {
+    for (const int32_t other : _gather_cells(_fine_grid, p, radius + NEIGHBOUR_SEARCH_MARGIN, is_near)) {
         const Vector3 away = (p - pos[other]).flat();
         const float distance_squared = away.flat_length_squared();
-        if (!(distance_squared < bound_squared) || distance_squared < STACKED_SQUARED || other == id ||
-            !_is_live(other) || _is_building(other) || _d_air[def_id[other]] != layer)
+        if (distance_squared < STACKED_SQUARED || other == id || !_is_live(other) || _is_building(other) ||
+            _d_air[def_id[other]] != layer)
             continue;
         const double space = (_radius_of(other) + radius) * PERSONAL_SPACE;
         if (distance_squared >= square(space))
