@@ -1,6 +1,7 @@
 #include "draw/draw_tables.h"
 
 #include "binding/packed_array.h"
+#include "draw/rigs/rig.h"
 
 namespace rts {
 
@@ -8,6 +9,28 @@ namespace {
 
 /// Sizes and speeds are held to this, far beyond any real one, so that the rigs stay finite.
 constexpr double MAX_SIZE = 1e6;
+
+int64_t rig_entry_of(MotionKind motion, int32_t leg, Vector3 pivot) {
+    // A leg part that names no leg belongs to the one of its pivot's quadrant.
+    const int64_t first_of_leg =
+        int64_t{ENTRIES_PER_LEG} * (leg >= 0 ? leg : (pivot.z >= 0.0f) + 2 * (pivot.x >= 0.0f));
+    switch (motion) {
+    case MotionKind::SPIDER_UPPER:
+        return first_of_leg + LEG_UPPER;
+    case MotionKind::SPIDER_LOWER:
+        return first_of_leg + LEG_LOWER;
+    case MotionKind::SPIDER_FOOT:
+        return first_of_leg + LEG_FOOT;
+    case MotionKind::CREATURE_BODY:
+        return CREATURE_BODY_ENTRY;
+    case MotionKind::CREATURE_HEAD:
+        return CREATURE_HEAD_ENTRY;
+    case MotionKind::CREATURE_TAIL:
+        return CREATURE_TAIL_ENTRY + std::max<int64_t>(leg, 0);
+    default:
+        return -1;
+    }
+}
 
 class MotionCodes {
 public:
@@ -66,9 +89,11 @@ public:
             return (in_range(index, table.size()) && ...);
         };
         const int32_t code = part_motion.get(index);
+        const MotionKind motion = _codes.resolve(code);
         const Part part{.index = index,
-                        .motion = _codes.resolve(code),
+                        .motion = motion,
                         .leg = part_leg.get(index),
+                        .rig_entry = rig_entry_of(motion, part_leg.get(index), part_pivot.get(index)),
                         .heats = _codes.is(code, MotionKind::BARREL) || _codes.is(code, MotionKind::SPIN),
                         .elevates = part_elevates.get(index) == 1,
                         .scale = part_scale.get(index),

@@ -13,8 +13,9 @@ namespace rts {
 struct Part {
     int32_t index;
     MotionKind motion;
-    int32_t leg; // A leg, squad member or tail joint, by motion kind.
-    bool heats;  // Its colour carries the barrel heat.
+    int32_t leg;       // A leg, squad member or tail joint, by motion kind.
+    int64_t rig_entry; // Which of its rig's transforms places it; -1 for a kind that no rig places.
+    bool heats;        // Its colour carries the barrel heat.
     bool elevates;
     float scale;
     float rest_pitch;

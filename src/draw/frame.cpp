@@ -155,17 +155,17 @@ bool UnitDrawer::_size_buffers(const Frame& frame, const Array& fallers) {
 
 void UnitDrawer::_write_parts(const Frame& frame, const DrawnUnit& unit, int32_t slot) {
     for (const Part& part : unit.definition.parts) {
-        const std::optional<Transform3D> pose = pose_part(part, unit);
-        if (!pose) {
+        if (!can_pose(part, unit)) {
             frame.parts.write_blank(part.index, slot);
             continue;
         }
-        frame.parts.write_transform(part.index, slot, *pose, color_of_part(part, unit));
+        const Transform3D pose = pose_part(part, unit);
+        frame.parts.write_transform(part.index, slot, pose, color_of_part(part, unit));
 
         if (part.motion == MotionKind::ARM_FORE && part.tool != Vector3() && unit.id != NONE) {
             ArmTools& tools = _arm_tools.resume_or(unit.id, [] { return ArmTools{}; });
             if (tools.count < tools.points.size())
-                tools.points[tools.count++] = *pose * part.tool;
+                tools.points[tools.count++] = pose * part.tool;
         }
     }
 }

@@ -3,7 +3,6 @@
 #include "binding/column.h"
 #include "binding/object.h"
 
-#include <cstring>
 #include <vector>
 
 namespace rts {
@@ -33,29 +32,36 @@ public:
     void write(int32_t part, int32_t cursor, Vector3 bx, Vector3 by, Vector3 bz, Vector3 origin, Color color);
 
     void write_transform(int32_t part, int32_t cursor, const Transform3D& transform, Color color) {
-        const auto& [rows] = transform.basis;
-        const Vector3 origin = transform.origin;
-        _store(part, cursor, {{{rows[0], origin.x}, {rows[1], origin.y}, {rows[2], origin.z}}, color});
+        if (float* out = _instance(part, cursor)) {
+            const auto& [rows] = transform.basis;
+            _put(out, rows[0], transform.origin.x);
+            _put(out + 4, rows[1], transform.origin.y);
+            _put(out + 8, rows[2], transform.origin.z);
+            _put(out + 12, {color.r, color.g, color.b}, color.a);
+        }
     }
 
     /// An instance of all zeros, which draws nothing.
-    void write_blank(int32_t part, int32_t cursor) { _store(part, cursor, {{}, {0.0f, 0.0f, 0.0f, 0.0f}}); }
+    void write_blank(int32_t part, int32_t cursor) {
+        if (float* out = _instance(part, cursor))
+            std::fill_n(out, FLOATS_PER_INSTANCE, 0.0f);
+    }
 
 private:
-    struct PartInstance {
-        struct Row {
-            Vector3 basis;
-            float origin;
-        };
-        Row rows[3];
-        Color color;
-    };
+    /// A PartInstance: the three rows of its transform, then its colour.
     static constexpr int32_t FLOATS_PER_INSTANCE = 16;
-    static_assert(sizeof(PartInstance) == FLOATS_PER_INSTANCE * sizeof(float));
 
-    void _store(int32_t part, int32_t cursor, const PartInstance& instance) {
-        if (in_range(cursor, size(part) / FLOATS_PER_INSTANCE))
-            std::memcpy(&_buffers[part][cursor * FLOATS_PER_INSTANCE], &instance, sizeof(instance));
+    static void _put(float* out, Vector3 first_three, float fourth) {
+        out[0] = first_three.x;
+        out[1] = first_three.y;
+        out[2] = first_three.z;
+        out[3] = fourth;
+    }
+
+    /// Null for an instance that the buffer does not have.
+    float* _instance(int32_t part, int32_t cursor) {
+        const int64_t first = int64_t{cursor} * FLOATS_PER_INSTANCE;
+        return in_range(first, size(part)) ? &_buffers[part][static_cast<int32_t>(first)] : nullptr;
     }
 
     std::vector<Column<float>> _buffers;

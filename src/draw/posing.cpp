@@ -22,22 +22,29 @@ Transform3D pose_leg(const Part& part, const DrawnUnit& unit, double phase) {
 /// Left and right pods lean, and their rotors turn, in opposite senses.
 Transform3D pose_air_part(const Part& part, const DrawnUnit& unit) {
     const double side = sign(part.pivot.x);
-    Basis turn = rotation_x(unit.air_tilt.x + side * unit.air_tilt.z) * rotation_z(unit.air_tilt.y);
+    Basis turn = rotation_xz(unit.air_tilt.x + side * unit.air_tilt.z, unit.air_tilt.y);
     if (part.motion == MotionKind::AIR_ROTOR && unit.is_built)
         turn = turn * rotation_y(side * unit.rotor_phase);
     return unit.pose * about(part.pivot, turn);
 }
 
-Transform3D pose_gun_part(const Part& part, const DrawnUnit& unit, double kick, double spin) {
-    const Basis turn = spin != 0.0 ? unit.turret * Basis(part.spin_axis, spin) : unit.turret;
-    Transform3D local = about(part.pivot, turn);
-    if (part.elevates && unit.gun_lift != 0.0) {
-        const Transform3D elevation = about(part.trunnion, rotation_x(-unit.gun_lift));
-        local = about(part.pivot, turn * elevation.basis);
-        local.origin += unit.turret * elevation.origin;
-    }
+/// A gun part turns with the turret, then spins about its own axis, then elevates about its trunnion.
+Transform3D aim_gun_part(const Part& part, const DrawnUnit& unit, double spin) {
+    const bool lifted = part.elevates && unit.gun_lift != 0.0;
+    if (spin == 0.0 && !lifted)
+        return {unit.world_turret, unit.pose * about(part.pivot, unit.turret).origin};
 
-    Transform3D world = unit.pose * local;
+    const Basis turn = spin != 0.0 ? unit.turret * Basis(part.spin_axis, spin) : unit.turret;
+    if (!lifted)
+        return unit.pose * about(part.pivot, turn);
+    const Transform3D elevation = about(part.trunnion, rotation_x(-unit.gun_lift));
+    Transform3D local = about(part.pivot, turn * elevation.basis);
+    local.origin += unit.turret * elevation.origin;
+    return unit.pose * local;
+}
+
+Transform3D pose_gun_part(const Part& part, const DrawnUnit& unit, double kick, double spin) {
+    Transform3D world = aim_gun_part(part, unit, spin);
     if (kick != 0.0) {
         // An elevating barrel is modelled at its rest pitch, and recoils along that.
         const auto [sin, cos] = sin_cos(part.elevates ? part.rest_pitch : 0.0f);
@@ -47,24 +54,16 @@ Transform3D pose_gun_part(const Part& part, const DrawnUnit& unit, double kick, 
 }
 
 /// The rig places the part's pivot. Without a rig, the part stays as it was modelled.
-std::optional<Transform3D> pose_rigged_part(const Part& part, const DrawnUnit& unit, int64_t entry) {
+Transform3D pose_rigged_part(const Part& part, const DrawnUnit& unit) {
     if (unit.rig_transforms.empty())
         return unit.pose;
-    if (!in_range(entry, std::ssize(unit.rig_transforms)))
-        return std::nullopt;
-    const Transform3D& joint = unit.rig_transforms[entry];
-    return Transform3D{joint.basis, joint * -part.pivot};
-}
-
-/// A part that names no leg belongs to the one of its pivot's quadrant.
-int64_t leg_entry(const Part& part, RigEntry segment) {
-    const int64_t leg = part.leg >= 0 ? part.leg : (part.pivot.z >= 0.0f) + 2 * (part.pivot.x >= 0.0f);
-    return leg * ENTRIES_PER_LEG + segment;
+    const Transform3D& joint = unit.rig_transforms[part.rig_entry];
+    return {joint.basis, joint * -part.pivot};
 }
 
 } // namespace
 
-std::optional<Transform3D> pose_part(const Part& part, const DrawnUnit& unit) {
+Transform3D pose_part(const Part& part, const DrawnUnit& unit) {
     using enum MotionKind;
     switch (part.motion) {
     case STATIC:
@@ -86,17 +85,12 @@ std::optional<Transform3D> pose_part(const Part& part, const DrawnUnit& unit) {
     case AIR_ROTOR:
         return pose_air_part(part, unit);
     case SPIDER_UPPER:
-        return pose_rigged_part(part, unit, leg_entry(part, LEG_UPPER));
     case SPIDER_LOWER:
-        return pose_rigged_part(part, unit, leg_entry(part, LEG_LOWER));
     case SPIDER_FOOT:
-        return pose_rigged_part(part, unit, leg_entry(part, LEG_FOOT));
     case CREATURE_BODY:
-        return pose_rigged_part(part, unit, CREATURE_BODY_ENTRY);
     case CREATURE_HEAD:
-        return pose_rigged_part(part, unit, CREATURE_HEAD_ENTRY);
     case CREATURE_TAIL:
-        return pose_rigged_part(part, unit, CREATURE_TAIL_ENTRY + std::max<int64_t>(part.leg, 0));
+        return pose_rigged_part(part, unit);
     case SQUAD_BODY:
     case SQUAD_THIGH:
     case SQUAD_SHIN:

@@ -26,8 +26,10 @@ struct DrawnUnit {
     double working = 0.0; // Follows is_working smoothly, from 0 to 1.
 
     double turret_yaw = 0.0; // Relative to the hull.
-    Basis turret{};          // The same as a rotation, which all gun parts share.
-    double gun_lift = 0.0;   // Above the gun's rest pitch.
+
+    Basis turret{};                  // The same as a rotation, which all gun parts share,
+    Basis world_turret = pose.basis; // and that rotation in the world.
+    double gun_lift = 0.0;           // Above the gun's rest pitch.
     double kick = 0.0;
     double spin_phase = 0.0;
     double heat = 0.0;
@@ -49,8 +51,12 @@ constexpr Transform3D about(Vector3 pivot, const Basis& turn) {
     return {turn, pivot - turn * pivot};
 }
 
-/// Nothing for a part that asks its unit's rig for a transform that the rig does not have.
-std::optional<Transform3D> pose_part(const Part& part, const DrawnUnit& unit);
+/// False for a part that asks its unit's rig for a transform that the rig does not have.
+inline bool can_pose(const Part& part, const DrawnUnit& unit) {
+    return unit.rig_transforms.empty() || part.rig_entry < std::ssize(unit.rig_transforms);
+}
+
+Transform3D pose_part(const Part& part, const DrawnUnit& unit);
 
 Color color_of_part(const Part& part, const DrawnUnit& unit);
 

@@ -66,7 +66,6 @@ void UnitDrawer::_draw_unit(const Frame& frame, int32_t id) {
                    .idle_phase = idle_phase_of(id),
                    .gait = sim.gait[id],
                    .turret_yaw = turret_yaw,
-                   .turret = rotation_y(turret_yaw),
                    .rotor_phase = _rotor_phase};
     _react_to_hit(frame, unit);
     if (unit.is_built)
@@ -146,6 +145,8 @@ void UnitDrawer::_run_machinery(const Frame& frame, DrawnUnit& unit) {
 void UnitDrawer::_run_gun(const Frame& frame, DrawnUnit& unit) {
     const SimNative& sim = frame.sim;
     const int32_t id = unit.id;
+    unit.turret = rotation_y(unit.turret_yaw);
+    unit.world_turret = unit.pose.basis * unit.turret;
     unit.kick = recoil_kick(unit.definition, sim.since_shot[id]);
     unit.heat = unit.is_built ? barrel_heat(id) : 0.0;
     if (sim.spin[id] > 0.0f)

@@ -84,6 +84,13 @@ inline Basis rotation_z(float angle) {
     return {{cos, -sin, 0}, {sin, cos, 0}, {0, 0, 1}};
 }
 
+/// rotation_x(pitch) * rotation_z(roll).
+inline Basis rotation_xz(float pitch, float roll) {
+    const auto [sx, cx] = sin_cos(pitch);
+    const auto [sz, cz] = sin_cos(roll);
+    return {{cz, -sz, 0}, {cx * sz, cx * cz, -sx}, {sx * sz, sx * cz, cx}};
+}
+
 inline Vector3 rotated(Vector3 v, Vector3 axis, float angle) {
     return Basis(axis, angle) * v;
 }

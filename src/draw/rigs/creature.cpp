@@ -84,8 +84,15 @@ LegLayout _creature_leg_layout(Vector3 size, int32_t leg) {
 
 /// The tail arches up at its root and droops toward its tip.
 Vector3 tail_rest(int32_t joint) {
-    const auto [sin, cos] = sin_cos(0.62 - 1.17 * joint / 8);
-    return Vector3(0.0f, sin, -cos);
+    static const auto directions = [] {
+        std::array<Vector3, CreatureRig::TAIL_JOINTS> table;
+        for (int32_t j = 0; j < CreatureRig::TAIL_JOINTS; ++j) {
+            const auto [sin, cos] = sin_cos(0.62 - 1.17 * j / 8);
+            table[j] = Vector3(0.0f, sin, -cos);
+        }
+        return table;
+    }();
+    return directions[joint];
 }
 
 /// The joints taper, and add up to half the unit's length.
@@ -183,19 +190,16 @@ void move_feet(CreatureRig& rig, const RigInput& unit, const Motion& motion) {
 
 /// The body follows the slope, dips its nose to run, rears to speed up and banks into turns.
 Basis lean_body(CreatureRig& rig, const RigInput& unit, const Motion& motion) {
-    const Basis& basis = unit.pose.basis;
-    const double half_length = CONTACT_LENGTHS * unit.size.z;
-    const double half_width = CONTACT_WIDTHS * unit.size.x;
-    const double pitch = RUNNING_PITCH * motion.pace -
-                         unit.slope_across(basis.z_axis() * half_length, 2.0 * half_length) -
+    const Tilt slope = unit.ground_tilt(CONTACT_LENGTHS * unit.size.z, CONTACT_WIDTHS * unit.size.x);
+    const double pitch = RUNNING_PITCH * motion.pace + slope.pitch -
                          clamp_magnitude(PITCH_PER_ACCELERATION * rig.fwd_accel, MAX_ACCELERATION_LEAN);
-    const double roll = unit.slope_across(basis.x_axis() * half_width, 2.0 * half_width) -
-                        clamp_magnitude(BANK_PER_TURN_RATE * motion.pace * rig.yaw_rate, MAX_BANK);
+    const double roll =
+        slope.roll - clamp_magnitude(BANK_PER_TURN_RATE * motion.pace * rig.yaw_rate, MAX_BANK);
 
     const double weight = smoothing(BODY_SMOOTHING, unit.dt);
     rig.pitch += (pitch - rig.pitch) * weight;
     rig.roll += (roll - rig.roll) * weight;
-    return basis * rotation_x(rig.pitch) * rotation_z(rig.roll);
+    return unit.pose.basis * rotation_x(rig.pitch) * rotation_z(rig.roll);
 }
 
 double body_bob(const CreatureRig& rig, double height, const Motion& motion) {
@@ -254,7 +258,8 @@ void pose_tail(CreatureRig& rig, const RigInput& unit, const Motion& motion, con
             slerp(rig.tail_dir[joint], wanted, smoothing(tail_smoothing(joint), unit.dt)).normalized();
 
         const Vector3 end = root + direction * rig.tail_len[joint];
-        if (const double lowest = unit.ground.height_at(end) + TAIL_CLEARANCE; end.y < lowest)
+        if (const double lowest = unit.ground.height_if_near(end, TAIL_CLEARANCE) + TAIL_CLEARANCE;
+            end.y < lowest)
             direction = (Vector3(end.x, lowest, end.z) - root).normalized();
 
         rig.tail_dir[joint] = direction;

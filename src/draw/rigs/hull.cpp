@@ -33,19 +33,16 @@ double bumps(double travelled, double x) {
 } // namespace
 
 Transform3D _update_hull(HullRig& rig, const RigInput& unit, double yaw, double shot_age, double aim) {
-    const Basis& basis = unit.pose.basis;
     const double dt = Springs::frame_time(unit.dt);
-    const double acceleration = (basis.inverse() * ((unit.velocity - rig.prev_velocity) / dt)).z;
+    const double acceleration = (unit.pose.basis.inverse() * ((unit.velocity - rig.prev_velocity) / dt)).z;
     const double turn_rate = wrap_angle(yaw - rig.prev_yaw) / dt;
     const double speed = unit.velocity.length();
     rig.travelled += speed * dt;
 
-    const double half_length = std::max(CONTACT_PER_LENGTH * unit.size.z, MIN_HALF_LENGTH);
-    const double half_width = std::max(CONTACT_PER_WIDTH * unit.size.x, MIN_HALF_WIDTH);
-    const double pitch = clamp_magnitude(PITCH_PER_ACCELERATION * acceleration, MAX_LEAN) -
-                         unit.slope_across(basis.z_axis() * half_length, 2.0 * half_length);
-    const double roll = unit.slope_across(basis.x_axis() * half_width, 2.0 * half_width) -
-                        clamp_magnitude(ROLL_PER_CORNERING * turn_rate * speed, MAX_LEAN);
+    const Tilt slope = unit.ground_tilt(std::max(CONTACT_PER_LENGTH * unit.size.z, MIN_HALF_LENGTH),
+                                        std::max(CONTACT_PER_WIDTH * unit.size.x, MIN_HALF_WIDTH));
+    const double pitch = slope.pitch + clamp_magnitude(PITCH_PER_ACCELERATION * acceleration, MAX_LEAN);
+    const double roll = slope.roll - clamp_magnitude(ROLL_PER_CORNERING * turn_rate * speed, MAX_LEAN);
     const double bob = bumps(rig.travelled, unit.pose.origin.x) * std::min(BOB_PER_SPEED * speed, MAX_BOB);
 
     if (shot_age < rig.last_shot_age && shot_age < FRESH_SHOT_SECONDS) {

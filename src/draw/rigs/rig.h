@@ -12,6 +12,12 @@ inline bool is_sound(Vector3 v) {
     return v.length_squared() < square(1e9f);
 }
 
+/// A positive pitch turns the nose down, and a positive roll raises the +x side.
+struct Tilt {
+    double pitch;
+    double roll;
+};
+
 /// What a rig is told about its unit in one frame.
 struct RigInput {
     const TerrainNative& ground;
@@ -24,11 +30,15 @@ struct RigInput {
     /// A speed as a share of the top speed, not clamped.
     double share_of_top_speed(double speed) const { return speed / std::max(top_speed, 0.1); }
 
-    /// By how much the ground rises from pose.origin - offset to pose.origin + offset, as an angle
-    /// over the given span.
-    double slope_across(Vector3 offset, double span) const {
-        return std::atan2(ground.height_at(pose.origin + offset) - ground.height_at(pose.origin - offset),
-                          span);
+    /// The pitch and roll that lay a body on the ground, which it feels this far ahead and to the sides.
+    Tilt ground_tilt(double half_length, double half_width) const {
+        const Vector3 ahead = pose.basis.z_axis() * half_length;
+        const Vector3 aside = pose.basis.x_axis() * half_width;
+        const double rise_ahead =
+            ground.height_at(pose.origin + ahead) - ground.height_at(pose.origin - ahead);
+        const double rise_aside =
+            ground.height_at(pose.origin + aside) - ground.height_at(pose.origin - aside);
+        return {-std::atan2(rise_ahead, 2.0 * half_length), std::atan2(rise_aside, 2.0 * half_width)};
     }
 };
 

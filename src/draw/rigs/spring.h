@@ -28,11 +28,9 @@ struct Springs {
         }
     }
 
-    Basis tilt() const { return rotation_x(value.x) * rotation_z(value.z); }
-
     /// A unit's pose with the body on these springs. The bob is straight up, however the unit leans.
     Transform3D carry(const Transform3D& pose) const {
-        return {pose.basis * tilt(), pose.origin.raised(value.y)};
+        return {pose.basis * rotation_xz(value.x, value.z), pose.origin.raised(value.y)};
     }
 };
 
