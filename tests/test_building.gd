@@ -72,7 +72,7 @@ func test_build_orders_start_walk_or_are_refused() -> void:
 	var builders := [place(BUILDER, 0, 12), place(BUILDER, 9, 12), place(BUILDER, 0, 90)]
 	var saved := sim.snapshot()
 	same([sim.order_build([0], HOUSE, ZERO), sim.order_build(builders, TANK, ZERO), sim.order_build(builders, MINE, ZERO)], [-1, -1, -1])
-	same(sim.snapshot(), saved)
+	same([sim.build_now(builders, MINE, ZERO), sim.snapshot()], [-1, saved])
 
 	var site := sim.order_build(builders, HOUSE, at(1, 1))
 	for id: int in builders:
@@ -154,7 +154,9 @@ func test_factory_queues() -> void:
 
 	sim.queue_unit(factory, TANK)
 	sim.cancel_queued(factory, 0)
-	same(sim.production_queue, {})
+	for enabled in [true, false]:
+		sim.set_production_repeat(factory, enabled)
+	same([sim.production_queue, sim.production_repeat], [{}, {}])
 
 
 func test_a_unit_rolls_out_through_the_exit() -> void:

@@ -62,6 +62,12 @@ func test_repair_costs_half_and_ends_at_full_health() -> void:
 	same([sim.health[house], signals], [100.0, [["entity_repaired", house], ["construction_started", 3]]])
 	near(economy.metal, 5000 - 0.5 * 49.5)
 
+	put(house, {health = 50})
+	sim.order_assist([builder], house)
+	sim.destroy(house)
+	run(1)
+	expect(builder, {state = IDLE, build_target = -1}, "or when the target is gone")
+
 
 func test_abandoned_sites_fade() -> void:
 	var unstarted := site_of(HOUSE, 0, 0, {yaw = 1})

@@ -5,7 +5,7 @@ extends "support/case.gd"
 const Defs := preload("res://example/unit_defs.gd")
 const Models := preload("res://example/models.gd")
 
-const CALLS_PER_WORLD := 400
+const CALLS_PER_WORLD := 200
 const MAX_DEPTH := 3
 const INTEGERS := [-1, -2, 127, 128, 255, 256, 4095, 4096, 8191, 8192, (1 << 20) + 1, (1 << 31) - 1, -(1 << 31), 1 << 32, 1 << 62]
 const REALS := [0.0, -0.0, -1.0, 1e-300, 1e-7, 511.99, 512.0, -512.0, 1e4, 1e9, 3e38, -3e38, 1e300, INF, -INF, NAN]
@@ -37,6 +37,7 @@ class MeddlingTerrain:
 
 var random := RandomNumberGenerator.new()
 var tables: Dictionary = Models.new().tables
+var definitions := quick_definitions()
 var sim: SimNative
 var terrain: MeddlingTerrain
 var drawer: UnitDrawer
@@ -59,6 +60,15 @@ func after() -> void:
 	heard.clear()
 
 
+## The example's units, built in a few ticks, and a factory to upgrade to.
+func quick_definitions() -> Array:
+	var defs := Defs.all()
+	defs.append(defs[Defs.FACTORY].merged({tier = 2}, true))
+	for def: Dictionary in defs:
+		def.merge({build_time = 1, metal_cost = 1, energy_cost = 1, builds = def.get("builds", []) + [defs.size() - 1]}, true)
+	return defs
+
+
 ## A skirmish with everything going on in it.
 func new_world() -> void:
 	end_world()
@@ -69,7 +79,7 @@ func new_world() -> void:
 	terrain.native.relief_enabled = true
 	sim.terrain_object = terrain
 	sim.rng.seed = random.randi()
-	sim.setup(Defs.all(), {SQUAD_SLOTS = Defs.SQUAD_SLOTS, UNIT_DEFS = Defs})
+	sim.setup(definitions, {SQUAD_SLOTS = Defs.SQUAD_SLOTS, UNIT_DEFS = Defs})
 	sim._prepare_vision()
 	for i in 28:
 		var id := sim.spawn(i >> 1, i % 2, Vector3(i % 2 * 30 - 15, 0, i * 3 - 50))
@@ -77,7 +87,13 @@ func new_world() -> void:
 		sim.queue_unit(id, Defs.SQUAD)
 		sim.set_production_repeat(id, true)
 		sim.order_build_line([id], Defs.GENERATOR, [Vector3(i * 20 - 30, 0, -70), Vector3(i * 20 - 30, 0, -85)], false)
-		sim.get_economy(i % 2).metal = 500
+		sim.structure_wrecks.append([i, Defs.GENERATOR, Vector3(i * 4 - 40, 0, -70), 3.0, 4.0])
+	var engineer := sim.spawn(Defs.ENGINEER, 0, Vector3(-90, 0, 0))
+	var factory := sim.spawn(Defs.FACTORY, 0, Vector3(-72, 0, 0))
+	sim.queue_unit(factory, Defs.TANK)
+	sim.set_production_repeat(factory, true)
+	sim.order_build([engineer], definitions.size() - 1, sim.pos[factory])
+	sim.order_assist([2], 0)
 	for signal_info in ClassDB.class_get_signal_list("SimNative", true):
 		sim.connect(signal_info.name, meddle.unbind(signal_info.args.size()))
 	drawer = UnitDrawer.new()
@@ -85,7 +101,8 @@ func new_world() -> void:
 	stamps = SandStamps.new()
 	drawer.set_sim(sim)
 	drawer.set_parts(parts)
-	drawer.setup(tables, {motion = Models.Motion}, Defs.all(), [Color.RED], Defs.SQUAD_SLOTS)
+	var any_motion: Array = tables.part_motion.map(func(_motion): return random.randi() % 31)
+	drawer.setup(tables.merged({part_motion = any_motion}, true), {}, Defs.all(), [Color.RED], Defs.SQUAD_SLOTS)
 
 
 func end_world() -> void:
@@ -99,6 +116,7 @@ func end_world() -> void:
 func step_and_draw() -> void:
 	sim.tick(0.2)
 	drawer.begin_frame(0.02, false, [], 0)
+	drawer.register_hit_reaction(random.randi() % 28, Vector3.ONE, 50, calls * 0.02)
 	drawer.draw(0.5, calls * 0.02, 0.02, 0, false, [], [], [], [], [])
 
 
@@ -170,6 +188,7 @@ func sensible_arguments(object: Object, method: String) -> Array:
 			return [pick([
 				["move", ids, point, true, point, 2, 1], ["attack", ids, 5], ["assist", ids, 6], ["rally", 6, point],
 				["build_line", ids, Defs.FACTORY, [point, -point], false, true], ["queue_unit", 6, Defs.TANK],
+				["build", ids, Defs.RADAR, point, true], ["cancel_queued", 6, 0], ["repeat_queue", 6, false], ["clear_queue", 6],
 			]), 0]
 		"draw":
 			var positions := sim.pos.slice(0, 28)
@@ -188,7 +207,7 @@ func random_call() -> void:
 	if listed.is_empty():
 		listed.assign(ClassDB.class_get_method_list(object.get_class(), true))
 	var method: Dictionary = pick(listed.slice(346) if object == sim and not one_in(3) else listed)
-	if object == sim and one_in(12):
+	if object == sim and one_in(6):
 		method = pick(listed.filter(func(m): return m.name in ["destroy", "kill", "spawn", "apply_command"]))
 
 	var arguments := sensible_arguments(object, method.name)
@@ -231,14 +250,14 @@ func test_random_calls() -> void:
 		for i in CALLS_PER_WORLD:
 			meddling_left = 8
 			random_call()
-			if i % 8 == 0:
+			if i % 5 == 0:
 				step_and_draw()
 		heard.clear()
 
 
 func test_a_refused_call_changes_nothing() -> void:
 	var refusals := 0
-	for world in 5:
+	for world in 10:
 		new_world()
 		for i in CALLS_PER_WORLD:
 			var saved := sim.snapshot()

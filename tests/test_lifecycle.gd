@@ -236,5 +236,7 @@ func test_a_commanders_death_takes_its_team_down_three_at_a_time() -> void:
 		same([take(signals).map(func(s): return s[1]), sim._collapse_cursor[0]], row)
 	same(sim.death_events.size(), 7, "the unstarted site goes without a death")
 	var spared := place(def)
+	signals.clear()
+	sim.kill(place(commander))
 	run(1)
-	check(sim.is_alive(spared), "the cursor never goes back")
+	check(sim.is_alive(spared) and ["team_eliminated", 0] not in signals, "the cursor never goes back")

@@ -206,6 +206,13 @@ func test_stuck_units_ask_for_routes_within_the_budget() -> void:
 	run(1, 0.125)
 	near([0, 24, 25].map(func(id): return sim.stuck_timer[id]), [-1.375, -1.5, 0.0])
 
+	var target := place(define(), 0, 300, 1)
+	for orders: Dictionary in [{build_target = target}, {build_target = -1, state = ATTACK_MOVE, attack_target = target}]:
+		put(0, orders.merged({stuck_timer = 0.6}))
+		sim._repaths_this_tick = 0
+		move()
+		same(terrain.calls[-1][2], at(0, 300), "the route leads to what it is after")
+
 
 func test_a_chase_stops_in_range_and_ends_at_the_leash() -> void:
 	var id := place(define(MOBILE, GUN, {range = 30, aggro_range = 40}))

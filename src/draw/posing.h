@@ -25,11 +25,12 @@ struct DrawnUnit {
     bool is_working = false;
     double working = 0.0; // Follows is_working smoothly, from 0 to 1.
 
-    double turret_yaw = 0.0; // Relative to the hull.
+    // The turret's yaw relative to the hull; then as rotations, in the unit's space and in the world.
+    double turret_yaw = 0.0;
 
-    Basis turret{};                  // The same as a rotation, which all gun parts share,
-    Basis world_turret = pose.basis; // and that rotation in the world.
-    double gun_lift = 0.0;           // Above the gun's rest pitch.
+    Basis turret{};
+    Basis world_turret = pose.basis;
+    double gun_lift = 0.0; // Above the gun's rest pitch.
     double kick = 0.0;
     double spin_phase = 0.0;
     double heat = 0.0;

@@ -3,7 +3,6 @@
 #include "terrain/field.h"
 
 #include <numeric>
-#include <ranges>
 
 namespace rts {
 
