@@ -10,6 +10,9 @@ struct Vector2 {
     float x = 0.0f;
     float y = 0.0f;
 
+    constexpr Vector2() = default;
+    constexpr Vector2(float x, float y) : x(x), y(y) {}
+
     constexpr Vector2 operator+(Vector2 v) const { return {x + v.x, y + v.y}; }
     constexpr Vector2 operator-(Vector2 v) const { return {x - v.x, y - v.y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
