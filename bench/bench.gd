@@ -57,6 +57,7 @@ func battle() -> void:
 func frames() -> void:
 	for row: Array in [["tracked", [Defs.TANK], 0.2], ["mixed", World.PARTS.keys(), 0.5]]:
 		var world := _marching(row[1], 8000)
+		_times(WARM_UP, world.frame, _ticker(world))
 		_report("frame: 8000 %s units x 8 parts" % row[0], _times(SAMPLES, world.frame, _ticker(world)), "B", row[2])
 
 

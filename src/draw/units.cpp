@@ -37,7 +37,8 @@ double approach(double value, double target, double rate, double delta) {
 
 } // namespace
 
-void UnitDrawer::_draw_unit(const Frame& frame, int32_t id) {
+/// Flattened, since the rigs are long chains of small vector operations that gain from being seen whole.
+[[gnu::flatten]] void UnitDrawer::_draw_unit(const Frame& frame, int32_t id) {
     const SimNative& sim = frame.sim;
     const DrawDefinition& definition = _tables.definitions[sim.def_id[id]];
     const int32_t slot = _instance_counts[sim.def_id[id]]++;
