@@ -17,6 +17,17 @@ double tile_fraction(double coordinate, int32_t line) {
     return clamp((coordinate - Tiles::start(line)) * (1.0 / Tiles::SIZE), 0.0, 1.0);
 }
 
+// The relief: long dunes that meander along z, with ripples across them.
+double dune_phase(double x, double z) {
+    return std::sin(z * 0.041) * 1.7 + x * 0.075;
+}
+double dune(double phase) {
+    return std::sin(phase) * 0.38;
+}
+double ripple(double x, double z) {
+    return std::sin(x * 0.033 + z * 0.13) * 0.17;
+}
+
 bool is_uneven(double a, double b) {
     return std::abs(a - b) > LEVEL_TOLERANCE;
 }
@@ -24,9 +35,9 @@ bool is_uneven(double a, double b) {
 } // namespace
 
 double TerrainNative::surface_relief(double x, double z) {
-    const double meander = std::sin(z * 0.041);
-    const double ripple = std::sin(x * 0.033 + z * 0.13);
-    return std::sin(meander * 1.7 + x * 0.075) * 0.38 + ripple * 0.17;
+    const double phase = dune_phase(x, z);
+    const double fine = ripple(x, z);
+    return dune(phase) + fine;
 }
 
 double TerrainNative::_blend_at(Vector3 world) const {
@@ -41,6 +52,20 @@ double TerrainNative::_blend_at(Vector3 world) const {
 double TerrainNative::height_at(Vector3 world) const {
     const double blend = _blend_at(world);
     return relief_enabled ? blend + surface_relief(world.x, world.z) : blend;
+}
+
+/// height_at for four points, stage by stage, so that no sine waits for the one before it.
+std::array<double, 4> TerrainNative::heights_at(const std::array<Vector3, 4>& points) const {
+    std::array<double, 4> heights;
+    std::ranges::transform(points, heights.begin(), [this](Vector3 point) { return _blend_at(point); });
+    if (!relief_enabled)
+        return heights;
+    std::array<double, 4> phases;
+    std::ranges::transform(points, phases.begin(),
+                           [](Vector3 point) { return dune_phase(point.x, point.z); });
+    for (size_t i = 0; i < points.size(); ++i)
+        heights[i] += dune(phases[i]) + ripple(points[i].x, points[i].z);
+    return heights;
 }
 
 /// The height for a caller that only cares about ground within `margin` below the point, or above it.

@@ -34,11 +34,9 @@ struct RigInput {
     Tilt ground_tilt(double half_length, double half_width) const {
         const Vector3 ahead = pose.basis.z_axis() * half_length;
         const Vector3 aside = pose.basis.x_axis() * half_width;
-        const double rise_ahead =
-            ground.height_at(pose.origin + ahead) - ground.height_at(pose.origin - ahead);
-        const double rise_aside =
-            ground.height_at(pose.origin + aside) - ground.height_at(pose.origin - aside);
-        return {-std::atan2(rise_ahead, 2.0 * half_length), std::atan2(rise_aside, 2.0 * half_width)};
+        const auto [front, back, plus, minus] = ground.heights_at(
+            {pose.origin + ahead, pose.origin - ahead, pose.origin + aside, pose.origin - aside});
+        return {-std::atan2(front - back, 2.0 * half_length), std::atan2(plus - minus, 2.0 * half_width)};
     }
 };
 
