@@ -118,7 +118,6 @@ void UnitDrawer::_run_rigs(const Frame& frame, DrawnUnit& unit, Vector3 velocity
 }
 
 void UnitDrawer::_run_legs(DrawnUnit& unit, const RigInput& input) {
-    _rig_transforms.clear();
     if (unit.definition.legs == LegRig::CREATURE) {
         CreatureRig& rig = _creature_rigs.resume_or(unit.id, [&] { return _init_creature(input); });
         _update_creature(rig, input, unit.gait, _rig_transforms);

@@ -210,16 +210,20 @@ double body_bob(const CreatureRig& rig, double height, const Motion& motion) {
     return STEP_BOB_HEIGHTS * height * std::sin(PI * phase) * (0.6 * motion.pace + 0.4) + breath;
 }
 
+/// The legs end at the ankles, and the feet stay level with the unit except while they are lifted.
 void pose_legs(const CreatureRig& rig, const RigInput& unit, const Transform3D& body, RigTransforms& out) {
+    std::array<LegReach, CreatureRig::LEGS> legs;
     for (int32_t leg = 0; leg < CreatureRig::LEGS; ++leg) {
         const LegLayout layout = _creature_leg_layout(unit.size, leg);
         const Vector3 line = layout.foot.normalized();
-        const Vector3 ankle =
-            solve_leg(layout, body.basis, body * layout.hip.raised(-PIVOT_HEIGHTS * unit.size.y),
-                      rig.feet[leg].raised(ANKLE_HEIGHTS * unit.size.y),
-                      layout.knee - line * line.dot(layout.knee), out);
-        out.push_back({unit.pose.basis * rotation_x(LIFTED_FOOT_PITCH * rig.lift[leg]), ankle});
+        legs[leg] = {layout, body * layout.hip.raised(-PIVOT_HEIGHTS * unit.size.y),
+                     rig.feet[leg].raised(ANKLE_HEIGHTS * unit.size.y),
+                     layout.knee - line * line.dot(layout.knee)};
     }
+    solve_legs(legs, body.basis, out);
+    for (int32_t leg = 0; leg < CreatureRig::LEGS; ++leg)
+        out[leg * ENTRIES_PER_LEG + LEG_FOOT].basis =
+            unit.pose.basis * rotation_x(LIFTED_FOOT_PITCH * rig.lift[leg]);
 }
 
 /// The head looks where the creature is going, and evens out most of the body's pitch and bob.

@@ -33,7 +33,7 @@ struct CreatureRig {
 
 CreatureRig _init_creature(const RigInput& unit);
 
-/// Appends the legs, the body, the head and the tail joints. `phase` is the unit's gait phase.
+/// Replaces `out` with the legs, the body, the head and the tail joints. `phase` is the unit's gait phase.
 void _update_creature(CreatureRig& rig, RigInput unit, double phase, RigTransforms& out);
 
 } // namespace rts

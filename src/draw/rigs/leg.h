@@ -5,6 +5,7 @@
 #include "draw/rigs/rig.h"
 
 #include <array>
+#include <span>
 
 namespace rts {
 
@@ -14,15 +15,25 @@ struct LegLayout {
     Vector3 knee;
     Vector3 foot;
 
+    Vector3 shin() const { return foot - knee; }
+
     /// The ground under the resting foot.
     Vector3 foot_rest(const RigInput& unit) const { return unit.ground.ground_at(unit.pose * (hip + foot)); }
 };
 
-/// Appends the upper and the lower bone of a leg that reaches from its hip toward a target, and gives
-/// the point where it ends: short of a target that is out of reach. The knee bends toward `bend`, a
-/// direction in the body's frame.
-Vector3 solve_leg(const LegLayout& layout, const Basis& body, Vector3 hip, Vector3 target, Vector3 bend,
-                  RigTransforms& out);
+inline constexpr int32_t MAX_LEGS = 8;
+
+/// A leg that reaches from its hip toward a target, both in the world.
+struct LegReach {
+    LegLayout layout;
+    Vector3 hip;
+    Vector3 target;
+    Vector3 bend; // Which way the knee goes, in the body's frame.
+};
+
+/// Replaces `out` with each leg's upper bone, lower bone and foot. A foot keeps the body's basis, and
+/// stops short of a target that is out of reach.
+void solve_legs(std::span<const LegReach> legs, const Basis& body, RigTransforms& out);
 
 /// Which of the two groups of legs is stepping, and how far it has come.
 struct Gait {

@@ -147,12 +147,12 @@ Transform3D _update_walker(WalkerRig& rig, const RigInput& unit, RigTransforms& 
     sway_body(rig, unit);
 
     const Transform3D body = rig.sway.carry(unit.pose);
+    std::array<LegReach, MAX_LEGS> legs;
     for (int32_t leg = 0; leg < rig.leg_count; ++leg) {
         const LegLayout layout = _walker_leg_layout(unit.size, leg, rig.leg_count);
-        const Vector3 foot =
-            solve_leg(layout, body.basis, body * layout.hip, rig.feet[leg], layout.knee, out);
-        out.push_back({body.basis, foot});
+        legs[leg] = {layout, body * layout.hip, rig.feet[leg], layout.knee};
     }
+    solve_legs(std::span(legs).first(rig.leg_count), body.basis, out);
     return body;
 }
 

@@ -7,7 +7,6 @@ namespace rts {
 
 /// A walking machine on four or eight legs. The first half of the legs are on its -x side, rear first.
 struct WalkerRig {
-    static constexpr int32_t MAX_LEGS = 8;
     using Feet = std::array<Vector3, MAX_LEGS>;
 
     int32_t leg_count = 4;
@@ -23,7 +22,7 @@ struct WalkerRig {
 
 WalkerRig _init_walker(const RigInput& unit, int32_t leg_count);
 
-/// Gives the body's pose, and appends three transforms per leg.
+/// Gives the body's pose, and replaces `out` with three transforms per leg.
 Transform3D _update_walker(WalkerRig& rig, const RigInput& unit, RigTransforms& out);
 
 } // namespace rts
