@@ -61,6 +61,16 @@ func test_the_class_database_shows_exactly_the_interface() -> void:
 	same(ours.size(), CLASSES.size())
 
 
+func test_everything_public_is_described_in_the_class_reference() -> void:
+	var entry := RegEx.create_from_string(r'<(?:method|member|signal) name="(\w+)"[^>]*>\s*(?:<(?:return|param|description)[^>]*>\s*)*[^<\s]')
+	for name: String in CLASSES:
+		var described := entry.search_all(FileAccess.get_file_as_string("res://doc_classes/%s.xml" % name)).map(func(m): return m.strings[1])
+		var properties := ClassDB.class_get_property_list(name, true)
+		var methods := ClassDB.class_get_method_list(name, true).slice(2 * properties.size())
+		for member: Dictionary in properties + methods + ClassDB.class_get_signal_list(name, true):
+			check(member.name.begins_with("_") or member.name in described, [name, member.name])
+
+
 func test_typed_and_untyped_calls_agree() -> void:
 	var def := define(MOBILE)
 	var untyped: Variant = sim
