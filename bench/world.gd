@@ -26,6 +26,9 @@ class OpenTerrain:
 	func reachable_destination(_from: Vector3, to: Vector3) -> Vector3:
 		return to
 
+	func clear_structures() -> void:
+		pass
+
 
 var sim := SimNative.new()
 var drawer := UnitDrawer.new()

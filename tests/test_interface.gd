@@ -130,6 +130,21 @@ func test_the_simulation_may_be_freed_from_inside_its_own_call() -> void:
 	same([is_instance_valid(sim), signals], [false, []])
 
 
+## A debug engine refuses sim.free() in a handler, but lets the node go with its parent.
+func test_the_simulation_outlasts_the_signal_in_which_it_is_freed() -> void:
+	var parent := Node.new()
+	parent.add_child(sim)
+	var doomed := parent if OS.is_debug_build() else sim
+	sim.entity_completed.connect(func(id: int):
+		sim.entity_died.connect(func(_id): doomed.free())
+		sim.destroy(id)
+		signals.append(is_instance_valid(sim)))
+	place(define())
+	same([signals[-1], is_instance_valid(sim)], [true, false])
+	if is_instance_valid(parent):
+		parent.free()
+
+
 func test_a_released_object_may_call_back_into_its_holder() -> void:
 	var drawer := UnitDrawer.new()
 	var draw := drawer.draw.bind(1, 0, 0, 0, false, [], [], [], [], [])
@@ -153,6 +168,34 @@ func test_a_released_object_may_call_back_into_its_holder() -> void:
 	link.call()
 	sim.free()
 	same(signals[-1], false, "a simulation that is being destroyed answers nothing")
+
+
+func test_a_freed_object_is_not_handed_on_to_the_engine() -> void:
+	var gone := Node.new()
+	var arguments := [gone, RID()]
+	var typed: Dictionary[Node, int] = {gone: 0}
+	var plain := {gone: 0}
+	gone.free()
+	sim.build_queue = typed
+	sim.production_queue = plain
+	run(1)
+	same([sim.planned_jobs(0), plain], [[], {}])
+	SandStamps.new().callv("flush", arguments)
+	expect_message("argument 1 from Object to RID")
+
+
+func test_threads_that_only_read_leave_the_object_alive() -> void:
+	Ground.raise(ground, Rect2i(64, 64, 1, 1), 3.0)
+	var read := func() -> float:
+		var sum := 0.0
+		for i in 200000:
+			sum += ground.height_at(ZERO)
+		return sum
+	var workers := range(4).map(func(_i): return Thread.new())
+	for worker: Thread in workers:
+		worker.start(read)
+	for worker: Thread in workers:
+		same(worker.wait_to_finish(), 600000.0)
 
 
 func test_build_info() -> void:

@@ -2,6 +2,17 @@
 extends "support/sim_case.gd"
 
 
+class Overlay:
+	extends Node
+	var laps := 0
+
+	func lap(..._arguments: Array) -> void:
+		laps += 1
+
+	func lambda() -> Callable:
+		return func(..._arguments: Array) -> void: lap()
+
+
 func test_spawn_writes_every_column_but_six() -> void:
 	var def := define({shield_hp = 40})
 	Ground.tilt(ground, 0.5, 0)
@@ -190,6 +201,23 @@ func test_the_profiler_hears_each_phase_end() -> void:
 	sim.set_profiler(true, Callable(), Callable())
 	run(1)
 	same(sim.match_ticks, 4)
+
+
+func test_a_profiler_that_has_been_freed_is_passed_over() -> void:
+	for callable_of: Callable in [
+		func(overlay: Overlay): return overlay.lap, func(overlay: Overlay): return overlay.lap.bind(0),
+		func(overlay: Overlay): return overlay.lambda(),
+	]:
+		var overlay := Overlay.new()
+		sim.set_profiler(true, callable_of.call(overlay), callable_of.call(overlay))
+		run(1)
+		same(overlay.laps, 11)
+		overlay.free()
+		var successor := Overlay.new()
+		run(1)
+		same(successor.laps, 0, "nor is an object called that has taken its memory")
+		successor.free()
+	same(sim.match_ticks, 6)
 
 
 func test_a_tick_keeps_the_previous_pose_and_counts_down_to_the_fog() -> void:

@@ -7,6 +7,20 @@ class Counterparts:
 		return (1 << 32) + 10 * definition + faction
 
 
+# One method is misnamed, one takes too few arguments, one the wrong type, and one is missing.
+class FaultyTerrain:
+	var native := TerrainNative.new()
+
+	func reachable(_from: Vector3, _to: Vector3) -> Vector3:
+		return Vector3.ONE
+
+	func find_path(_from: Vector3, _to: Vector3) -> Array:
+		return []
+
+	func set_structure(_centre: Vector2, _radius: float, _present: bool) -> void:
+		pass
+
+
 func test_a_new_simulation() -> void:
 	var properties := ClassDB.class_get_property_list("SimNative", true)
 	for i in 130:
@@ -234,3 +248,26 @@ func test_without_a_terrain_the_ground_is_flat_and_open() -> void:
 
 	sim.terrain_object = ground
 	expect(place(0, 9, 90), {pos = at(9, 90)}, "a TerrainNative is no terrain object")
+
+
+func test_a_terrain_method_that_cannot_be_called_is_reported_once_per_link() -> void:
+	var unit := define(MOBILE)
+	var building := define(BUILDING)
+	var faulty := FaultyTerrain.new()
+	for link in 2:
+		sim.terrain_object = faulty
+		for i in 2:
+			sim.order_move([place(unit)], at(30, 0))
+			same([sim.order_pos[0], sim.paths[0]], [at(30, 0), PackedVector3Array([at(30, 0)])])
+			place(building, 0, 50)
+			sim.reset()
+		for method: String in [
+			"reachable_destination(from, to)", "find_path(from, to, clearance)", "set_structure(centre, radius, present)",
+			"clear_structures()",
+		]:
+			expect_message(method)
+
+	sim.terrain_object = terrain
+	terrain.route = func(_from, _to): return null
+	sim.order_move([place(unit)], at(30, 0))
+	same(sim.paths, {}, "a method that answers nothing has been called all the same")

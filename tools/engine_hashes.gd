@@ -1,7 +1,7 @@
 # Turns extension_api.json, in the working folder, into engine_hashes.h beside it.
 extends SceneTree
 
-const CLASSES := ["Object", "RandomNumberGenerator", "RenderingServer"]
+const CLASSES := ["Engine", "Object", "RandomNumberGenerator", "RenderingServer"]
 
 
 func _init() -> void:

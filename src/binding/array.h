@@ -69,11 +69,12 @@ public:
 
     bool is_empty() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_empty, this); }
     bool has(const Variant& key) const {
-        return engine::ask_builtin<bool>(engine::api.Dictionary_has, this, key);
+        return _can_check(key) && engine::ask_builtin<bool>(engine::api.Dictionary_has, this, key);
     }
 
     Variant get(const Variant& key, const Variant& fallback = {}) const {
-        return engine::ask_builtin<Variant>(engine::api.Dictionary_get, this, key, fallback);
+        return _can_check(key) ? engine::ask_builtin<Variant>(engine::api.Dictionary_get, this, key, fallback)
+                               : fallback;
     }
 
     /// The entry through the engine's conversion, or the fallback when the key is absent.
@@ -86,10 +87,20 @@ public:
     Array keys() const { return engine::ask_builtin<Array>(engine::api.Dictionary_keys, this); }
 
     void set(const Variant& key, const Variant& value) {
-        _release_through(engine::api.Dictionary_set, key, value);
+        if (_can_check(key) && _can_check(value))
+            _release_through(engine::api.Dictionary_set, key, value);
     }
-    void erase(const Variant& key) { _release_through(engine::api.Dictionary_erase, key); }
+    void erase(const Variant& key) {
+        if (_can_check(key))
+            _release_through(engine::api.Dictionary_erase, key);
+    }
     void clear() { _release_through(engine::api.Dictionary_clear); }
+
+private:
+    /// A typed Dictionary asks an object for its class.
+    bool _can_check(const Variant& value) const {
+        return !value.is_freed_object() || !engine::ask_builtin<bool>(engine::api.Dictionary_is_typed, this);
+    }
 };
 
 } // namespace rts

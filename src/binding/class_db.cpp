@@ -1,6 +1,9 @@
 #include "binding/class_db.h"
 
+#include "binding/globals.h"
+
 #include <deque>
+#include <set>
 
 namespace rts::class_db {
 
@@ -8,6 +11,7 @@ using engine::api;
 
 namespace {
 
+constexpr int32_t NOTIFICATION_PREDELETE = 1;
 constexpr uint32_t HINT_RESOURCE_TYPE = 17;
 constexpr uint32_t USAGE_NONE = 0;
 constexpr uint32_t USAGE_DEFAULT = 6;
@@ -17,6 +21,7 @@ constexpr uint32_t USAGE_NIL_IS_VARIANT = 1 << 17;
 struct Registry {
     std::vector<const char*> classes;
     std::vector<std::unique_ptr<Method>> methods;
+    std::set<std::pair<std::string, std::string>> run_time_properties; // By class and name.
 };
 
 Registry* registry = nullptr;
@@ -71,11 +76,17 @@ void ptrcall(void* method, void* instance, const GDExtensionConstTypePtr* values
 
 } // namespace
 
-void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create) {
+void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create,
+               GDExtensionClassValidateProperty validate_property) {
     GDExtensionClassCreationInfo5 info{};
     info.is_exposed = true;
     info.create_instance_func = create;
     info.free_instance_func = [](void*, void* self) { static_cast<Instance*>(self)->detach(); };
+    info.validate_property_func = validate_property;
+    info.notification_func = [](void* self, int32_t what, GDExtensionBool) {
+        if (what == NOTIFICATION_PREDELETE)
+            static_cast<Instance*>(self)->postpone_free_while_emitting();
+    };
 
     const StringName class_name(name);
     const StringName base_name(base);
@@ -125,6 +136,8 @@ void add_property(const char* class_name, const PropertyNames& names, const Type
     GDExtensionPropertyInfo info = descriptions.describe(names.name.c_str(), type);
     if (usage == PropertyUsage::HIDDEN)
         info.usage = USAGE_NONE;
+    if (usage == PropertyUsage::RUN_TIME)
+        registry->run_time_properties.emplace(class_name, names.name);
     const StringName owner(class_name);
     const StringName setter(names.setter.c_str());
     const StringName getter(names.getter.c_str());
@@ -140,6 +153,14 @@ void add_signal(const char* class_name, const char* name, std::span<const char* 
     const StringName signal(name);
     api.classdb_register_extension_class_signal(api.library, &owner, &signal, arguments.data(),
                                                 std::ssize(arguments));
+}
+
+bool validate_property(const char* class_name, GDExtensionPropertyInfo& property) {
+    const StringName& name = *static_cast<const StringName*>(property.name);
+    const bool hidden = is_editor_hint() && registry->run_time_properties.contains({class_name, name.utf8()});
+    if (hidden)
+        property.usage = USAGE_NONE;
+    return hidden;
 }
 
 void remove_classes() {

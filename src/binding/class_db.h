@@ -14,16 +14,24 @@ struct PropertyNames {
     std::string getter = "get_" + name;
 };
 
-enum class PropertyUsage { STORED, HIDDEN };
+enum class PropertyUsage {
+    STORED,
+    HIDDEN,
+    RUN_TIME, // Stored, but hidden inside the editor, which would save it in scenes and print it in the help.
+};
 
 namespace class_db {
 
-void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create);
+void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create,
+               GDExtensionClassValidateProperty validate_property);
 void add_method(const char* class_name, const char* name, std::unique_ptr<Method> method,
                 std::span<const char* const> argument_names);
 void add_property(const char* class_name, const PropertyNames& names, const TypeDescription& type,
                   PropertyUsage usage);
 void add_signal(const char* class_name, const char* name, std::span<const char* const> integer_arguments);
+
+/// Adjusts what an instance reports of one of its properties.
+bool validate_property(const char* class_name, GDExtensionPropertyInfo& property);
 
 /// Takes every class out of the engine again, the last one first.
 void remove_classes();
@@ -111,9 +119,13 @@ private:
 
 template <std::derived_from<Instance> T>
 void register_class() {
-    class_db::add_class(T::CLASS_NAME, T::BASE_CLASS, [](void*, GDExtensionBool notify) {
+    const auto create = [](void*, GDExtensionBool notify) {
         return (new T)->attach(T::CLASS_NAME, T::BASE_CLASS, notify);
-    });
+    };
+    const auto validate_property = [](void*, GDExtensionPropertyInfo* property) -> GDExtensionBool {
+        return class_db::validate_property(T::CLASS_NAME, *property);
+    };
+    class_db::add_class(T::CLASS_NAME, T::BASE_CLASS, create, validate_property);
     ClassBinder<T> binder;
     T::_bind_methods(binder);
 }

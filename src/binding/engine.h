@@ -32,6 +32,7 @@
     X(GlobalGetSingleton, global_get_singleton) \
     X(ObjectMethodBindCall, object_method_bind_call) \
     X(ObjectMethodBindPtrcall, object_method_bind_ptrcall) \
+    X(ObjectDestroy, object_destroy) \
     X(ObjectGetInstanceBinding, object_get_instance_binding) \
     X(ObjectSetInstanceBinding, object_set_instance_binding) \
     X(ObjectSetInstance, object_set_instance) \
@@ -57,11 +58,13 @@
 
 #define RTS_ARRAY_METHODS(X) X(size) X(resize) X(clear) X(append) X(set) X(remove_at) X(duplicate) X(is_read_only)
 
-#define RTS_DICTIONARY_METHODS(X) X(is_empty) X(clear) X(has) X(get) X(set) X(erase) X(keys)
+#define RTS_DICTIONARY_METHODS(X) X(is_empty) X(clear) X(has) X(get) X(set) X(erase) X(keys) X(is_typed)
 
 #define RTS_UTILITY_FUNCTIONS(X) X(push_error) X(push_warning) X(var_to_bytes) X(bytes_to_var) X(randf) X(randf_range)
 
 #define RTS_CLASS_METHODS(X) \
+    X(Engine, is_editor_hint) \
+    X(Object, cancel_free) \
     X(Object, get) \
     X(Object, is_class) \
     X(Object, emit_signal) \

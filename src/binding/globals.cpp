@@ -22,6 +22,13 @@ void refuse(const char* owner, const char* call, const std::string& expected, in
     refuse(owner, call, expected, std::to_string(got));
 }
 
+bool is_editor_hint() {
+    const StringName singleton("Engine");
+    bool in_editor = false;
+    engine::call_method(api.Engine_is_editor_hint, api.global_get_singleton(&singleton), &in_editor);
+    return in_editor;
+}
+
 PackedByteArray var_to_bytes(const Variant& value) {
     PackedByteArray bytes;
     engine::call_utility(api.var_to_bytes, &bytes, value);

@@ -15,6 +15,9 @@ void push_warning(const std::string& message);
 void refuse(const char* owner, const char* call, const std::string& expected, const std::string& got);
 void refuse(const char* owner, const char* call, const std::string& expected, int64_t got);
 
+/// True inside the editor, and false in every running game.
+bool is_editor_hint();
+
 PackedByteArray var_to_bytes(const Variant& value);
 
 /// Nil for bytes that do not decode. Never creates the objects that the bytes describe.

@@ -9,6 +9,8 @@ bool accepts(const TypeDescription& expected, const Variant& value) {
         return true;
     if (!engine::api.variant_can_convert_strict(value.type(), expected.type))
         return false;
+    if (expected.type == GDEXTENSION_VARIANT_TYPE_RID)
+        return !value.is_freed_object(); // An object becomes a RID by being asked for one.
     if (*expected.class_name == '\0')
         return true;
     const Object object(value);

@@ -82,13 +82,22 @@ void Instance::detach() {
     _release();
 }
 
+void Instance::postpone_free_while_emitting() {
+    _free_postponed = _emissions > 0;
+    if (_free_postponed)
+        engine::call_method(api.Object_cancel_free, _owner, nullptr);
+}
+
 void Instance::_release() {
     if (--_holds == 0)
         delete this;
 }
 
 void Instance::_emit_signal(std::span<const GDExtensionConstVariantPtr> name_and_arguments) {
+    ++_emissions;
     call_with_variants(api.Object_emit_signal, _owner, name_and_arguments);
+    if (--_emissions == 0 && std::exchange(_free_postponed, false))
+        api.object_destroy(_owner);
 }
 
 } // namespace rts

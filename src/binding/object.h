@@ -2,6 +2,8 @@
 
 #include "binding/string.h"
 
+#include <atomic>
+
 namespace rts {
 
 class Instance;
@@ -45,9 +47,11 @@ public:
     /// This object when it is of the class or of one derived from it, else null.
     Object only_if(const char* class_name) const { return is_class(class_name) ? *this : Object(); }
 
-    // Both may run script code, and give Nil for a null handle or an unknown name.
+    // Both may run script code. For a null handle or an unknown name they give Nil, and nothing.
     Variant get(const char* property) const;
-    Variant call(const char* method, const auto&... args) const { return variant().call(method, args...); }
+    std::optional<Variant> call(const char* method, const auto&... args) const {
+        return variant().call(method, args...);
+    }
 
 protected:
     /// The native half of an object of one of our classes, else null.
@@ -88,6 +92,10 @@ public:
     /// the object, and must be turned away.
     bool is_attached() const { return _owner != nullptr; }
 
+    /// The engine is about to free its half. It goes on writing to an object that a signal is being
+    /// emitted from, so such a one is freed only when the last handler has returned.
+    void postpone_free_while_emitting();
+
     /// Marks a running call. A static method has no instance to mark.
     class Call {
     public:
@@ -118,7 +126,9 @@ private:
     void _release();
 
     GDExtensionObjectPtr _owner = nullptr;
-    int32_t _holds = 0; // The engine's half, and each running call.
+    std::atomic<int32_t> _holds = 0; // The engine's half, and each running call on any thread.
+    int32_t _emissions = 0;
+    bool _free_postponed = false;
 };
 
 /// A handle to an object of our class T; null when given anything else.

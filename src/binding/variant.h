@@ -44,6 +44,11 @@ RTS_VARIANT_TRAITS(Color, COLOR, Color)
 RTS_VARIANT_TRAITS(RID, RID, RID)
 #undef RTS_VARIANT_TRAITS
 
+/// False for a living object, and for the id 0 that stands for none.
+inline bool is_gone(GDObjectInstanceID id) {
+    return id != 0 && !engine::api.object_get_instance_from_id(id);
+}
+
 /// Selects the constructor that lets the engine build a value in place: it is handed the raw storage.
 struct InPlace {};
 
@@ -134,6 +139,12 @@ public:
 
     bool is_number() const { return is<int64_t>() || is<double>(); }
 
+    /// A release engine takes such a value for a living object, and reads the freed memory.
+    bool is_freed_object() const {
+        return type() == GDEXTENSION_VARIANT_TYPE_OBJECT &&
+               is_gone(engine::api.variant_get_object_instance_id(this));
+    }
+
     /// The engine's conversion. Narrower integers keep the low bits; what cannot convert gives zero.
     template <VariantValue T>
     T to() const {
@@ -163,9 +174,9 @@ public:
         return static_cast<const T*>(functions<T>().inside_variant(const_cast<Variant*>(this)));
     }
 
-    /// Calls a method of the value by name. A call that fails gives Nil and reports nothing.
+    /// Calls a method of the value by name. Gives nothing, silently, when the call cannot be made.
     template <typename... Args>
-    Variant call(const char* method, const Args&... args) const {
+    std::optional<Variant> call(const char* method, const Args&... args) const {
         const std::array<Variant, sizeof...(Args)> values{args...};
         return _call(method, addresses_of(values));
     }
@@ -183,17 +194,31 @@ private:
         return engine::api.types[VariantTraits<T>::TYPE];
     }
 
-    Variant _call(const char* method, std::span<const GDExtensionConstVariantPtr> arguments) const;
+    std::optional<Variant> _call(const char* method,
+                                 std::span<const GDExtensionConstVariantPtr> arguments) const;
 
     alignas(8) std::array<std::byte, 24> _opaque;
 };
 
-class Callable : public Builtin<GDEXTENSION_VARIANT_TYPE_CALLABLE, 16> {
-public:
-    using Builtin::Builtin;
+/// Called through a Callback.
+using Callable = Builtin<GDEXTENSION_VARIANT_TYPE_CALLABLE, 16>;
 
-    /// An empty or stale Callable does nothing.
-    void call(const auto&... args) const { Variant(*this).call("call", args...); }
+/// A Callable that is kept for later, and does nothing when it is empty or its object is gone. The
+/// object is noted while it lives: a release engine does not look before it calls, and a lambda takes
+/// any object at the same address for its own.
+class Callback {
+public:
+    Callback() = default;
+    explicit Callback(const Callable& callable);
+
+    void call(const auto&... args) const {
+        if (!is_gone(_object))
+            _callable.call("call", args...);
+    }
+
+private:
+    Variant _callable;
+    GDObjectInstanceID _object = 0;
 };
 
 } // namespace rts

@@ -40,7 +40,8 @@ void SimNative::_bind_properties(ClassBinder<SimNative>& bind) {
             if ((self.*column).assign(value, OWNER, name))
                 self._refresh_pointers();
         };
-        bind.property(names_of(name), set, [=](const SimNative& self) { return (self.*column).array(); });
+        const auto get = [=](const SimNative& self) { return (self.*column).array(); };
+        bind.property(names_of(name), set, get, PropertyUsage::RUN_TIME);
     };
     const auto bind_member = [&bind]<typename T>(const char* name, T MatchState::*member) {
         const auto set = [=](SimNative& self, const T& value) { assign(self, name, member, value); };
@@ -57,7 +58,8 @@ void SimNative::_bind_properties(ClassBinder<SimNative>& bind) {
     for_each_scalar_definition_column(bind_column);
     for_each_member(bind_member);
     for_each_vector_definition_column(bind_column);
-    bind.property(names_of("economies"), &SimNative::_p_set_economies, &SimNative::economies);
+    bind.property(names_of("economies"), &SimNative::_p_set_economies, &SimNative::economies,
+                  PropertyUsage::RUN_TIME);
     bind.property(names_of("rng"), set_rng, &SimNative::rng, PropertyUsage::HIDDEN);
     bind.property(names_of("terrain_object"), &SimNative::_p_set_terrain_object, &SimNative::terrain_object);
 }

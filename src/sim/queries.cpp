@@ -53,7 +53,7 @@ int32_t SimNative::faction_of(int32_t team_id) const {
 int32_t SimNative::faction_def(int32_t team_id, int32_t definition) {
     if (!_unit_defs)
         return definition;
-    return _unit_defs.call("counterpart", definition, faction_of(team_id)).to<int32_t>();
+    return _unit_defs.call("counterpart", definition, faction_of(team_id)).value_or(0).to<int32_t>();
 }
 
 String SimNative::build_info() {

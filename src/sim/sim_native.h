@@ -9,6 +9,8 @@
 #include "sim/spatial_grid.h"
 #include "terrain/terrain_native.h"
 
+#include <set>
+
 namespace rts {
 
 /// One match. The groups below are the source files, and what scripts or the drawer call is public.
@@ -223,7 +225,7 @@ private:
 
     // terrain_link.cpp
     void _p_set_terrain_object(const Object& value);
-    Variant _call_terrain(const char* method, const auto&... args);
+    std::optional<Variant> _call_terrain(const char* method, const char* parameters, const auto&... args);
     PackedVector3Array _find_path(Vector3 from, Vector3 to, double clearance);
     Vector3 _reachable_destination(Vector3 from, Vector3 to);
     void _set_structure(Vector3 at, double radius, bool present);
@@ -446,6 +448,7 @@ private:
     Ref<TerrainNative> _terrain_native;
     TerrainNative _open_ground; // Stands in while no terrain is linked.
     bool _warned_of_no_terrain = false;
+    std::set<std::string_view> _reported_terrain_methods; // Those that the linked object lacks.
 
     RandomNumberGenerator rng = RandomNumberGenerator::create(); // Never null.
     Array economies;
@@ -456,8 +459,8 @@ private:
     uint32_t _epoch = 0; // Rises with every reset and restore, which end whatever was under way.
 
     bool _profiling = false;
-    Callable _profile_begin;
-    Callable _profile_step;
+    Callback _profile_begin;
+    Callback _profile_step;
 
     SpatialGrid _fine_grid{8};
     SpatialGrid _coarse_grid{32};

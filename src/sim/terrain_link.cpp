@@ -6,6 +6,7 @@
 namespace rts {
 
 void SimNative::_p_set_terrain_object(const Object& value) {
+    _reported_terrain_methods.clear();
     terrain_object = value;
     _terrain_native = {};
     const Ref<TerrainNative> native(value.get("native"));
@@ -14,28 +15,31 @@ void SimNative::_p_set_terrain_object(const Object& value) {
         _terrain_native = native;
 }
 
-Variant SimNative::_call_terrain(const char* method, const auto&... args) {
-    const Variant result = terrain_object.call(method, args...);
+/// Gives nothing when no terrain is linked, or when it has no method that takes these arguments.
+std::optional<Variant> SimNative::_call_terrain(const char* method, const char* parameters,
+                                                const auto&... args) {
+    const std::optional<Variant> result = terrain_object.call(method, args...);
+    if (!result && terrain_object && _reported_terrain_methods.insert(method).second)
+        refuse("Sim", "terrain_object", std::string("a method ") + method + parameters, "none like it");
     _refresh_pointers();
     return result;
 }
 
 PackedVector3Array SimNative::_find_path(Vector3 from, Vector3 to, double clearance) {
-    if (!terrain_object)
-        return PackedVector3Array::filled(1, to);
-    return _call_terrain("find_path", from, to, clearance).to<PackedVector3Array>();
+    const auto route = _call_terrain("find_path", "(from, to, clearance)", from, to, clearance);
+    return route ? route->to<PackedVector3Array>() : PackedVector3Array::filled(1, to);
 }
 
 Vector3 SimNative::_reachable_destination(Vector3 from, Vector3 to) {
-    return terrain_object ? _call_terrain("reachable_destination", from, to).to<Vector3>() : to;
+    return _call_terrain("reachable_destination", "(from, to)", from, to).value_or(to).to<Vector3>();
 }
 
 void SimNative::_set_structure(Vector3 at, double radius, bool present) {
-    _call_terrain("set_structure", at, radius, present);
+    _call_terrain("set_structure", "(centre, radius, present)", at, radius, present);
 }
 
 void SimNative::_clear_structures() {
-    _call_terrain("clear_structures");
+    _call_terrain("clear_structures", "()");
 }
 
 } // namespace rts

@@ -69,8 +69,8 @@ void SimNative::tick(double delta) {
 
 void SimNative::set_profiler(bool enabled, const Callable& begin, const Callable& step) {
     _profiling = enabled;
-    _profile_begin = begin;
-    _profile_step = step;
+    _profile_begin = Callback(begin);
+    _profile_step = Callback(step);
 }
 
 void SimNative::_profile_lap(const char* name) {

@@ -10,7 +10,8 @@ void TerrainNative::_bind_methods(ClassBinder<TerrainNative>& bind) {
             (self.*column).assign(value, CLASS_NAME, name);
             self._forget_plain_patches();
         };
-        bind.property({name}, set, [=](const TerrainNative& self) { return (self.*column).array(); });
+        const auto get = [=](const TerrainNative& self) { return (self.*column).array(); };
+        bind.property({name}, set, get, PropertyUsage::RUN_TIME);
     };
     grid("level", &TerrainNative::level);
     grid("ramp", &TerrainNative::ramp);
