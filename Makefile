@@ -17,6 +17,7 @@ addon: release
 	@mkdir -p .godot && echo res://addons/rts_native/rts_native.gdextension >.godot/extension_list.cfg
 
 # ONLY=terrain runs one file, and ONLY=terrain:test_clear_walks one test.
+# With an engine of your own, GODOT_RELEASE names its release template.
 test: format-check release sanitize
 	@tools/require python3 nm:binutils xvfb-run:xvfb xauth
 	@cmake --build --preset release --target test_support
@@ -29,6 +30,7 @@ bench: addon
 dist: release
 	@rm -rf build/dist
 	@cmake --install build/release --prefix build/dist --strip >/dev/null
+	@cp -r doc_classes build/dist/addons/rts_native/
 	@tar -C build/dist -czf build/rts_native.tar.gz addons
 	@echo "Packed build/rts_native.tar.gz: unpack it in a Godot project's folder."
 

@@ -1,6 +1,6 @@
 # Runs the test_ methods of one file, each on a fresh instance, and reports to tests/run.
 # Arguments: the file, and the name of one test or "".
-extends SceneTree
+extends Node
 
 
 # Hears every error and warning, of the engine, the library and the scripts alike.
@@ -23,22 +23,22 @@ class Listener:
 var _listener := Listener.new()
 
 
-func _initialize() -> void:
+func _ready() -> void:
 	OS.add_logger(_listener)
 	var arguments := OS.get_cmdline_user_args()
 	var only := arguments[1] if arguments.size() > 1 else ""
 	var file: GDScript = load(arguments[0])
 	if file == null or not file.can_instantiate():
-		quit(1)
+		get_tree().quit(1)
 		return
 
-	await process_frame
+	await get_tree().process_frame
 	for method in file.get_script_method_list():
 		if method.name.begins_with("test_") and only in ["", method.name]:
 			await _run(file, method.name)
 	OS.remove_logger(_listener)
 	print("@done")
-	quit()
+	get_tree().quit()
 
 
 func _run(file: GDScript, test_name: String) -> void:
