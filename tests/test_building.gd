@@ -34,6 +34,19 @@ func test_placement_problems() -> void:
 	check(not sim.is_placement_clear(99, at(50, 50)))
 
 
+func test_placement_sees_a_change_at_once() -> void:
+	var id := place(TANK)
+	var saved := sim.snapshot()
+	for row: Array in [
+		[put.bind(id, {def_id = HOUSE}), false], [sim.restore.bind(saved), true],
+		[sim.setup.bind(defs.map(func(def): return def.merged(BUILDING, true)), {}), false], [sim.reset, true],
+		[place.bind(HOUSE), false],
+	]:
+		same(sim.is_placement_clear(HOUSE, ZERO), not row[1])
+		row[0].call()
+		same(sim.is_placement_clear(HOUSE, ZERO), row[1], row[0])
+
+
 func test_what_an_upgrade_replaces() -> void:
 	var factory := place(FACTORY)
 	var mine := place(MINE, -100, 0)

@@ -83,8 +83,24 @@ func test_guns_fire_once_they_are_lined_up() -> void:
 	put(moving, {velocity = at(0.71, 0), forced_target = target})
 	var beside := place(1, 10.05, 0)
 	put(beside, {forced_target = target})
+	var unfinished := place(1)
+	put(unfinished, {forced_target = target, progress = 0.99})
 	run(20)
-	same([shots_fired(), sim.yaw[moving], sim.aim_yaw[beside]], [0, 0.0, 0.0])
+	same([shots_fired(), sim.yaw[moving], sim.aim_yaw[beside], sim.aim_yaw[unfinished]], [0, 0.0, 0.0, 0.0])
+
+
+func test_the_recoil_of_a_fixed_building_neither_hides_it_nor_stops_it_turning() -> void:
+	var shooter := place(define(GUN), 0, 50, 1)
+	var body_gun := GUN.merged({has_turret = false, turn_rate = 1, muzzle_height = 0}, true)
+	for row: Array in [[define(BUILDING, body_gun), true], [define(BUILDING, body_gun, {speed = 1}), false]]:
+		var building := place(row[0])
+		put(building, {velocity = at(9, 0), forced_target = shooter, yaw = 1})
+		sim._fire(shooter, 0, building)
+		same(take(sim.muzzle_events)[0][1].x == 0, row[1], "aimed straight at it")
+		run(1)
+		same(is_equal_approx(sim.yaw[building], 0.9), row[1], "turning to its target")
+		near(sim.velocity[building], at(9, 0))
+		sim.destroy(building)
 
 
 func test_rotary_weapons_spin_down_and_idle_turrets_return() -> void:

@@ -92,6 +92,18 @@ func test_each_command_reaches_its_order() -> void:
 		check(outcomes[0] == outcomes[1] and outcomes[0] != outcomes[2], row[0][0])
 
 
+func test_only_a_factory_is_commanded_to_queue_a_building() -> void:
+	var maker := {builds = [MINE, TANK]}
+	var builder := place(define(defs[BUILDER], maker))
+	var factory := place(define(defs[FACTORY], maker), 50, 0)
+	for id: int in [builder, factory]:
+		for definition: int in [MINE, TANK]:
+			check(sim.valid_command(["queue_unit", id, definition]))
+			sim.apply_command(["queue_unit", id, definition], 0)
+	sim.queue_unit(builder, MINE)
+	same(sim.production_queue, {builder: [TANK, MINE], factory: [MINE, TANK]}, "the game's own call still may")
+
+
 func test_a_lone_commander_raises_a_base_and_pays_its_prices() -> void:
 	var commander := PackedInt32Array([place(BUILDER, -60, 0)])
 	# A lambda cannot change a local number, but it can change an array.

@@ -111,6 +111,7 @@ func test_removing_a_building_keeps_an_overlapping_footprint() -> void:
 	place(def, 4, 0)
 	place(def, -8, 0)
 	sim.spawn(def, 0, ZERO, false)
+	place(def, -4, 0)
 	terrain.calls.clear()
 	sim.destroy(doomed)
 	same(terrain.calls.map(func(c): return [c[1], c[3]]), [[ZERO, false], [at(4, 0), true], [ZERO, true]])

@@ -146,6 +146,11 @@ func test_units_cut_off_from_their_slot_or_the_route() -> void:
 	sim.order_move(ids, at(1, 4), false, NORTH)
 	expect(ids[1], {order_pos = at(1, 4)})
 
+	terrain.reachable = func(to): return to if to == at(1, 12) else at(-9, 12)
+	sim.order_move(ids, at(1, 12), false, NORTH)
+	expect(ids[1], {order_pos = at(-9, 12)}, "as near to its slot as it can get")
+	same(sim.paths[ids[1]], PackedVector3Array([at(-9, 12)]))
+
 
 func test_a_unit_removed_by_the_terrain_script_gets_no_order() -> void:
 	var ids := squad(2)

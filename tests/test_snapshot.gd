@@ -85,19 +85,50 @@ func test_a_bad_snapshot_changes_nothing() -> void:
 	var state := func() -> Array: return [sim.snapshot(), sim.spawn_serial(0), sim.muzzle_events.size(), terrain.calls.size()]
 	var untouched: Array = state.call()
 	var grid: PackedByteArray = sim.visibility[0]
+	var crowd := {}
+	for id in 8193:
+		crowd[id] = 0
 	for changes: Dictionary in [
 		{_high_water = 8193}, {_high_water = -1}, {_high_water = 1 << 32}, {_shot_high_water = 4097},
 		{_free_slots = [8192]}, {_free_slots = [-1]}, {_free_shots = [4096]}, {def_id = [2]}, {def_id = [-1]},
-		{visibility = [grid]}, {visibility = [grid, grid.slice(1)]}, {visibility = [grid, 5]}, {_cell_level = []},
-		{radar_seen = [[], []]}, {eliminated = [0]}, {_collapse_cursor = [0, 0, 0]}, {_death_vision = range(8193)},
-		{team_present = range(257), eliminated = range(257), _collapse_cursor = range(257)},
+		{_free_slots = [2, 2]}, {_free_slots = [0]}, {_free_slots = [6]}, {_high_water = 2},
+		{_free_shots = [0], shot_alive = [1]}, {_free_shots = [0, 0], shot_alive = []}, {_free_shots = [sim._shot_high_water]},
+		{visibility = [grid, grid.slice(1)]}, {visibility = [grid, 5]}, {_cell_level = [0]}, {radar_seen = [[], []]},
+		{_death_vision = range(8193)}, {eliminated = range(257)}, {rolling_out = crowd},
+		{progress = [0, 0, 1, 1, 1, 1], upgrades = [1, -1, -1, -1, -1, -1]},
 	]:
 		restore_with(changes)
 		expect_message("Sim.restore: bad snapshot")
 		same(state.call(), untouched, changes.keys())
-	sim.restore(var_to_bytes([1]))
-	expect_message("Sim.restore: bad snapshot")
-	same(state.call(), untouched)
+	# The second leaves the free list as it is, and brings its slot to life.
+	for whole: Variant in [[1], {alive = [1, 1, 1]}]:
+		sim.restore(var_to_bytes(whole))
+		expect_message("Sim.restore: bad snapshot")
+		same(state.call(), untouched)
+
+
+func test_states_that_the_rules_play_on_in_can_be_restored() -> void:
+	var grid := PackedByteArray()
+	grid.resize(4096)
+	place(define())
+	for row: Array in [["visibility", [grid, grid]], ["visibility", [grid]], ["eliminated", [0]], ["team_present", [1, 0, 1]]]:
+		sim.set(row[0], row[1])
+		run(6)
+		var saved: Dictionary = bytes_to_var(sim.snapshot())
+		sim.restore(var_to_bytes(saved))
+		saved.vision_version += 1
+		same(bytes_to_var(sim.snapshot()), saved, row[0])
+
+
+func test_typed_containers_are_restored_as_plain_ones() -> void:
+	var colors: Array[Color] = []
+	var by_color: Dictionary[Color, Color] = {Color.RED: Color.BLUE}
+	var definitions: Array[int] = [1, 1]
+	var queues: Dictionary[int, Array] = {0: definitions}
+	restore_with({paths = by_color, visibility = colors, production_queue = queues, build_queue = {0: colors}})
+	same([sim.paths, sim.production_queue], [{Color.RED: Color.BLUE}, {0: [1, 1]}])
+	for container: Variant in [sim.paths, sim.visibility, sim.production_queue, sim.production_queue[0], sim.build_queue[0]]:
+		check(not container.is_typed(), container)
 
 
 func test_checksums() -> void:

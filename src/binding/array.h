@@ -54,12 +54,10 @@ public:
     void clear() { _release_through(engine::api.Array_clear); }
 
     /// False when there is no such element, or a script has made the Array read-only.
-    bool remove_at(int64_t index) {
-        if (!peek(index) || engine::ask_builtin<bool>(engine::api.Array_is_read_only, this))
-            return false;
-        _release_through(engine::api.Array_remove_at, index);
-        return true;
-    }
+    bool remove_at(int64_t index) { return peek(index) && remove_all({&index, 1}); }
+
+    /// Removes elements in one pass. The indices rise, and lie inside the Array. False for a read-only one.
+    bool remove_all(std::span<const int64_t> indices);
 };
 
 /// The engine's Dictionary. Copies share their entries, with scripts too.
@@ -68,6 +66,7 @@ public:
     using Builtin::Builtin;
 
     bool is_empty() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_empty, this); }
+    bool is_typed() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_typed, this); }
     bool has(const Variant& key) const {
         return _can_check(key) && engine::ask_builtin<bool>(engine::api.Dictionary_has, this, key);
     }
@@ -83,8 +82,9 @@ public:
         return get(key, fallback).template to<T>();
     }
 
-    /// A copy of the keys, in insertion order.
+    // Copies, in insertion order.
     Array keys() const { return engine::ask_builtin<Array>(engine::api.Dictionary_keys, this); }
+    Array values() const { return engine::ask_builtin<Array>(engine::api.Dictionary_values, this); }
 
     void set(const Variant& key, const Variant& value) {
         if (_can_check(key) && _can_check(value))
@@ -98,9 +98,11 @@ public:
 
 private:
     /// A typed Dictionary asks an object for its class.
-    bool _can_check(const Variant& value) const {
-        return !value.is_freed_object() || !engine::ask_builtin<bool>(engine::api.Dictionary_is_typed, this);
-    }
+    bool _can_check(const Variant& value) const { return !value.is_freed_object() || !is_typed(); }
 };
+
+/// The value with every typed Array and Dictionary in it turned into a plain one. For a value that
+/// nobody else holds, and that does not contain itself.
+Variant without_types(const Variant& value);
 
 } // namespace rts

@@ -1,4 +1,4 @@
-// The two grids through which every rule finds the entities near a point.
+// The grids through which every rule finds the entities near a point.
 
 #include "sim/sim_native.h"
 
@@ -16,11 +16,24 @@ void SimNative::_rebuild_hashes() {
     }
     _fine_grid.rebuild(listed, pos.elements());
     _coarse_grid.rebuild(listed, pos.elements());
+    _building_grids.stale = true;
 }
 
 void SimNative::_grid_insert(int32_t id) {
     _fine_grid.insert(id, pos[id]);
     _coarse_grid.insert(id, pos[id]);
+    _building_grids.stale = true;
+}
+
+const SimNative::BuildingGrids& SimNative::_current_building_grids() {
+    if (std::exchange(_building_grids.stale, false)) {
+        _building_grids.sites.select_from(_coarse_grid, [this](int32_t id) { return progress[id] < 1.0f; });
+        _building_grids.structures.select_from(_coarse_grid, [this](int32_t id) {
+            return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) ||
+                   _is_kind(id, KIND_EXTRACTOR);
+        });
+    }
+    return _building_grids;
 }
 
 void SimNative::_note_crowd_radius(int32_t definition) {

@@ -94,8 +94,9 @@ void SimNative::_end_references_to(int32_t slot) {
             shot_target[shot] = NONE;
     }
     const Array units = rolling_out.keys();
-    for (int64_t i = 0; i < units.size(); ++i) {
-        if (read_index(rolling_out.get(units[i])) == slot)
+    const Array factories = rolling_out.values();
+    for (int64_t i = 0; const Variant* factory = factories.peek(i); ++i) {
+        if (read_index(*factory) == slot)
             rolling_out.erase(units[i]);
     }
 }
@@ -154,18 +155,20 @@ void SimNative::_leave_death_vision(int32_t id) {
     _death_vision.append(DeathVisionRecord{team[id], pos[id], _d_vision[def_id[id]], expiry}.to_array());
 }
 
-/// Footprints can share cells, as an upgrade and its predecessor do, so those that overlap the cleared
-/// one are stamped again.
+/// Footprints can share cells, as an upgrade and its predecessor do, so each cleared cell is stamped
+/// again by the first building that still covers it.
 void SimNative::_remove_footprint(int32_t building) {
-    const Vector3 centre = pos[building];
-    const double radius = _radius_of(building);
-    _set_structure(centre, radius, false);
-    for (int32_t id = 0; id < _high_water; ++id) {
+    const Footprint cleared{pos[building], _radius_of(building)};
+    _set_structure(cleared.centre, cleared.radius, false);
+    std::vector<Vector2i> bare;
+    cleared.for_each_cell([&](Vector2i cell) { bare.push_back(cell); });
+
+    for (int32_t id = 0; id < _high_water && !bare.empty(); ++id) {
         if (!_is_live(id) || !_is_building(id))
             continue;
-        const Vector3 offset = pos[id] - centre;
-        const double reach = radius + _radius_of(id);
-        if (std::abs(offset.x) < reach && std::abs(offset.z) < reach)
+        const Footprint other{pos[id], _radius_of(id)};
+        if (other.overlaps(cleared) &&
+            std::erase_if(bare, [&](Vector2i cell) { return other.covers(cell); }) > 0)
             _stamp(id);
     }
 }

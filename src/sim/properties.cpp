@@ -38,7 +38,7 @@ void SimNative::_bind_properties(ClassBinder<SimNative>& bind) {
     const auto bind_column = [&bind]<typename C>(const char* name, C SimColumns::*column) {
         const auto set = [=](SimNative& self, const PackedArray<typename C::Element>& value) {
             if ((self.*column).assign(value, OWNER, name))
-                self._refresh_pointers();
+                self._columns_rewritten();
         };
         const auto get = [=](const SimNative& self) { return (self.*column).array(); };
         bind.property(names_of(name), set, get, PropertyUsage::RUN_TIME);
@@ -75,7 +75,7 @@ void SimNative::put(const StringName& array, int32_t index, const Variant& value
         if (!in_range(index, column.size()))
             return refuse(OWNER, "put", "an index from 0 to " + std::to_string(column.size() - 1), index);
         // First, so that a copy which a script took earlier keeps the old element.
-        _refresh_pointers();
+        _columns_rewritten();
         column[index] = value.to<T>();
     });
     if (!found)

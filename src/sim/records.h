@@ -122,6 +122,7 @@ struct BuildJob {
     int32_t definition;
     Vector3 site;
 
+    bool operator==(const BuildJob&) const = default;
     Array to_array() const { return Array::of(definition, site); }
     static std::optional<BuildJob> read(const Variant& record);
 };

@@ -94,7 +94,7 @@ void SimNative::setup(const Array& defs, const Dictionary& constants) {
     _d_apron.resize(_def_count);
     _d_builds.resize(_def_count * _def_count);
     _d_builds.zero();
-    _refresh_pointers();
+    _columns_rewritten();
 
     _max_crowd_radius = 0.0;
     for (int32_t index = 0; index < _def_count; ++index) {

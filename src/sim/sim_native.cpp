@@ -23,7 +23,7 @@ SimNative::SimNative() {
 void SimNative::reset() {
     ++_epoch;
     for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
-    _refresh_pointers();
+    _columns_rewritten();
     for_each_member<RESET>([this]<typename T>(const char*, T MatchState::*member) {
         // Containers are emptied in place, so a script that holds one goes on seeing ours.
         if constexpr (BuiltinValue<T>)
@@ -43,6 +43,12 @@ void SimNative::_refresh_pointers() {
     const auto refresh = [this](const char*, auto column) { (this->*column).refresh(); };
     for_each_slot_column(refresh);
     for_each_definition_column(refresh);
+}
+
+/// For a write that can change what kind of thing stands in a slot.
+void SimNative::_columns_rewritten() {
+    _refresh_pointers();
+    _building_grids.stale = true;
 }
 
 void SimNative::_emit(const char* signal, int64_t a) {

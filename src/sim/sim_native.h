@@ -171,6 +171,9 @@ public:
                  Vector3 hit_position = {}, bool kinetic = false);
 
 private:
+    static constexpr int32_t FINE_CELL_SIZE = 8;
+    static constexpr int32_t COARSE_CELL_SIZE = 32;
+
     using Ids = std::span<const int32_t>;
     using Goal = std::optional<Vector3>;
 
@@ -194,11 +197,13 @@ private:
     // For ids that are known to be in range.
     bool _is_mobile(int32_t id) const { return _d_speed[def_id[id]] > 0.0f; }
     bool _is_building(int32_t id) const { return _d_is_building[def_id[id]] == 1; }
+    bool _is_fixed(int32_t id) const { return _is_building(id) && !_is_mobile(id); }
     bool _is_kind(int32_t id, int32_t kind) const { return _d_kind[def_id[id]] == kind; }
     float _radius_of(int32_t id) const { return _d_radius[def_id[id]]; }
 
     // sim_native.cpp
     void _refresh_pointers();
+    void _columns_rewritten();
     void _emit(const char* signal, int64_t a);
     void _emit2(const char* signal, int64_t a, int64_t b);
     void _p_set_economies(const Array& value);
@@ -233,6 +238,13 @@ private:
     void _clear_structures();
 
     // area_queries.cpp
+    /// What building needs of the coarse grid, so that no job has to look through a crowd of units.
+    struct BuildingGrids {
+        SpatialGrid sites{COARSE_CELL_SIZE};
+        SpatialGrid structures{COARSE_CELL_SIZE};
+        bool stale = true;
+    };
+    const BuildingGrids& _current_building_grids();
     void _grid_insert(int32_t id);
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
@@ -250,6 +262,7 @@ private:
 
     // lifecycle.cpp
     static int32_t _take_slot(PackedInt32Array& free_slots, int32_t& high_water, int32_t capacity);
+    bool _is_full() const { return _high_water == MAX_ENTITIES && _free_slots.is_empty(); }
     int32_t _alloc_slot() { return _take_slot(_free_slots, _high_water, MAX_ENTITIES); }
     Handle _spawn(int32_t definition, int32_t on_team, Vector3 at, bool complete);
     void _end_references_to(int32_t slot);
@@ -311,8 +324,20 @@ private:
     const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced);
 
     // economy/build_orders.cpp
+    struct WreckCircle {
+        Vector3 centre;
+        double radius;
+    };
+    /// What the sites of one tick or one order need not each find out anew.
+    struct SiteMemory {
+        std::vector<WreckCircle> wrecks; // One for each entry of structure_wrecks.
+        std::optional<BuildJob> without_slot;
+    };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
+    int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);
     void _start_idle_builders();
+    bool _is_hopeless(int32_t builder, const BuildJob& job);
+    std::optional<BuildJob> _first_possible_job(int32_t builder, Array& queue);
     int32_t _start_next_job(int32_t builder);
     void _walk_to_site(int32_t builder, Vector3 site);
     int32_t _find_site(int32_t definition, Vector3 at, int32_t for_team);
@@ -338,7 +363,10 @@ private:
     void _evict_units(int32_t structure, Vector3 at, double radius);
 
     // economy/wrecks.cpp
+    struct ListedWreck;
     int32_t _leave_wreck(int32_t building);
+    std::vector<ListedWreck> _wrecks_under(Vector3 at, double radius);
+    void _remove_wrecks(std::span<const ListedWreck> wrecks, int64_t& shift);
     bool _clear_wrecks_at(int32_t definition, Vector3 at);
 
     // movement/ground.cpp
@@ -462,9 +490,11 @@ private:
     Callback _profile_begin;
     Callback _profile_step;
 
-    SpatialGrid _fine_grid{8};
-    SpatialGrid _coarse_grid{32};
+    SpatialGrid _fine_grid{FINE_CELL_SIZE};
+    SpatialGrid _coarse_grid{COARSE_CELL_SIZE};
+    BuildingGrids _building_grids;
     std::vector<int32_t> _cell_hits; // The result of the last gathering.
+    SiteMemory _site_memory;
 };
 
 } // namespace rts

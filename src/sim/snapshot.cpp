@@ -2,6 +2,8 @@
 
 #include "sim/sim_native.h"
 
+#include <ranges>
+
 namespace rts {
 
 namespace {
@@ -17,8 +19,16 @@ PackedArray<T> first_entries(const Column<T>& column, int32_t count) {
     return PackedArray<T>(column.elements().first(count));
 }
 
-bool holds_only_slots(const PackedInt32Array& free_slots, int32_t capacity) {
-    return std::ranges::all_of(free_slots.view(), [=](int32_t slot) { return in_range(slot, capacity); });
+/// Whether a free list hands out only dead slots below the high-water mark, and none of them twice.
+bool holds_only_free_slots(const PackedInt32Array& free_slots, int32_t high_water,
+                           const PackedByteArray& living) {
+    std::vector<bool> listed(high_water);
+    for (const int32_t slot : free_slots.view()) {
+        if (!in_range(slot, high_water) || listed[slot] || living.get(slot) != 0)
+            return false;
+        listed[slot] = true;
+    }
+    return true;
 }
 
 bool holds_only_bytes(const Array& per_team, int64_t min_size, int64_t max_size) {
@@ -30,18 +40,16 @@ bool holds_only_bytes(const Array& per_team, int64_t min_size, int64_t max_size)
     return true;
 }
 
+/// A script may turn the fog on by assigning its grids, which leaves it without levels.
 bool has_sound_fog(const MatchState& state) {
     constexpr int32_t CELLS = VisionCells::COUNT;
-    if (state.visibility.is_empty())
-        return state._cell_level.is_empty() || state._cell_level.size() == CELLS;
-    return state.visibility.size() >= TEAM_COUNT && holds_only_bytes(state.visibility, CELLS, CELLS) &&
-           state._cell_level.size() == CELLS;
+    return holds_only_bytes(state.visibility, CELLS, CELLS) &&
+           (state._cell_level.is_empty() || state._cell_level.size() == CELLS);
 }
 
 bool has_sound_teams(const MatchState& state) {
-    const int64_t teams = state.team_present.size();
-    return teams >= TEAM_COUNT && teams <= MAX_TEAMS && state.eliminated.size() == teams &&
-           state._collapse_cursor.size() == teams;
+    return std::max({state.team_present.size(), state.eliminated.size(), state._collapse_cursor.size()}) <=
+           MAX_TEAMS;
 }
 
 class Checksum {
@@ -81,20 +89,30 @@ PackedByteArray SimNative::snapshot() const {
 /// keys out, and are not blamed for what they leave as it is.
 bool SimNative::_is_sound(const Dictionary& saved, const MatchState& loaded) const {
     const auto leaves = [&saved](const auto&... keys) { return !(saved.has(keys) || ...); };
-    const auto has_known_definitions = [&] {
-        const PackedByteArray living = saved.read("alive", alive.array());
-        const PackedInt32Array definitions = saved.read("def_id", def_id.array());
-        for (int32_t id = 0; id < MAX_ENTITIES; ++id) {
-            if (living.get(id) != 0 && !_is_definition(definitions.get(id)))
-                return false;
-        }
-        return true;
+    const PackedByteArray living = saved.read("alive", alive.array());
+    const auto holds_for_the_living = [&living](auto rule) {
+        return std::ranges::all_of(std::views::iota(0, MAX_ENTITIES),
+                                   [&](int32_t id) { return living.get(id) == 0 || rule(id); });
     };
+    const PackedInt32Array definitions = saved.read("def_id", def_id.array());
+    const auto has_known_definition = [&](int32_t id) { return _is_definition(definitions.get(id)); };
+
+    // Only what is finished can be upgraded. A chain of sites would hand one queue all along it in a tick.
+    const PackedInt32Array replaced = saved.read("upgrades", upgrades.array());
+    const PackedFloat32Array built = saved.read("progress", progress.array());
+    const auto is_site = [&](int32_t id) { return living.get(id) != 0 && !(built.get(id) >= 1.0f); };
+    const auto upgrades_no_site = [&](int32_t id) { return !is_site(replaced.get(id)); };
+
     return in_range(saved.read<int64_t>("_high_water"), MAX_ENTITIES + 1) &&
            in_range(saved.read<int64_t>("_shot_high_water"), MAX_SHOTS + 1) &&
-           (leaves("_free_slots") || holds_only_slots(loaded._free_slots, MAX_ENTITIES)) &&
-           (leaves("_free_shots") || holds_only_slots(loaded._free_shots, MAX_SHOTS)) &&
-           (leaves("alive", "def_id") || has_known_definitions()) &&
+           (leaves("_free_slots", "_high_water", "alive") ||
+            holds_only_free_slots(loaded._free_slots, loaded._high_water, living)) &&
+           (leaves("_free_shots", "_shot_high_water", "shot_alive") ||
+            holds_only_free_slots(loaded._free_shots, loaded._shot_high_water,
+                                  saved.read("shot_alive", shot_alive.array()))) &&
+           (leaves("alive", "def_id") || holds_for_the_living(has_known_definition)) &&
+           (leaves("alive", "upgrades", "progress") || holds_for_the_living(upgrades_no_site)) &&
+           (leaves("rolling_out") || loaded.rolling_out.keys().size() <= MAX_ENTITIES) &&
            (leaves("visibility", "_cell_level") || has_sound_fog(loaded)) &&
            (leaves("_death_vision") || loaded._death_vision.size() <= MAX_DEATH_VISION) &&
            (leaves("radar_seen") || holds_only_bytes(loaded.radar_seen, 0, MAX_ENTITIES)) &&
@@ -102,7 +120,8 @@ bool SimNative::_is_sound(const Dictionary& saved, const MatchState& loaded) con
 }
 
 void SimNative::restore(const PackedByteArray& bytes) {
-    const std::optional<Dictionary> saved = bytes_to_var(bytes).exactly<Dictionary>();
+    // A typed container would outlast every reset, and turn away whatever the rules put into it.
+    const std::optional<Dictionary> saved = without_types(bytes_to_var(bytes)).exactly<Dictionary>();
     MatchState loaded = *this;
     if (saved) {
         for_each_member<SAVED>(
@@ -124,7 +143,7 @@ void SimNative::restore(const PackedByteArray& bytes) {
             (this->*column).overwrite(entries.view());
         }
     });
-    _refresh_pointers();
+    _columns_rewritten();
     _restore_economies_and_generator(*saved);
 
     _clear_structures();

@@ -20,6 +20,18 @@ public:
     void rebuild(std::span<const int32_t> ids, std::span<const Vector3> positions);
     void clear() { rebuild({}, {}); }
 
+    /// Lists the wanted ones among the ids of a grid with the same cells, where that one lists them.
+    void select_from(const SpatialGrid& all, auto wanted) {
+        _ids.clear();
+        for (size_t cell = 1; cell < _starts.size(); ++cell) {
+            std::copy_if(all._ids.begin() + all._starts[cell - 1], all._ids.begin() + all._starts[cell],
+                         std::back_inserter(_ids), wanted);
+            _starts[cell] = static_cast<uint32_t>(_ids.size());
+        }
+        _strays.clear();
+        std::ranges::copy_if(all._strays, std::back_inserter(_strays), wanted, &Stray::id);
+    }
+
     /// Lists an id at the end of its cell, whether or not it is listed already.
     void insert(int32_t id, Vector3 position);
 

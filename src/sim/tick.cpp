@@ -26,6 +26,7 @@ void SimNative::tick(double delta) {
     _profile_lap("sim/snapshot");
 
     _repaths_this_tick = 0;
+    _site_memory = {};
     _age_wrecks(delta);
     _profile_lap("sim/wrecks");
 

@@ -84,6 +84,27 @@ inline constexpr int32_t CELL_SIZE = 4;
 using Tiles = FieldGrid<TILE_SIZE>; // Heights, levels and walk connectivity.
 using Cells = FieldGrid<CELL_SIZE>; // Structure footprints.
 
+/// A structure's square on the ground. It takes the cells whose centres lie inside it.
+struct Footprint {
+    Vector3 centre;
+    double radius;
+
+    bool contains(Vector3 point) const {
+        return std::abs(point.x - centre.x) < radius && std::abs(point.z - centre.z) < radius;
+    }
+    bool covers(Vector2i cell) const { return contains(Cells::centre(cell)); }
+    bool overlaps(const Footprint& other) const {
+        return Footprint{centre, radius + other.radius}.contains(other.centre);
+    }
+
+    void for_each_cell(auto visit) const {
+        Cells::under(centre, radius).for_each([&](Vector2i cell) {
+            if (covers(cell))
+                visit(cell);
+        });
+    }
+};
+
 constexpr Vector2i tile_of_cell(Vector2i cell) {
     return {cell.x / 2, cell.y / 2};
 }

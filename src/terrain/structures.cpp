@@ -28,10 +28,7 @@ PackedInt32Array TerrainNative::set_structure(Vector3 centre, double radius, boo
 
     std::vector<Vector2i> touched;
     std::bitset<Tiles::COUNT> listed;
-    Cells::under(centre, radius).for_each([&](Vector2i cell) {
-        const Vector3 offset = Cells::centre(cell) - centre;
-        if (!(std::abs(offset.x) < radius && std::abs(offset.z) < radius))
-            return;
+    Footprint{centre, radius}.for_each_cell([&](Vector2i cell) {
         structure_cells[Cells::index(cell)] = present;
         const Vector2i tile = tile_of_cell(cell);
         if (!listed[Tiles::index(tile)])

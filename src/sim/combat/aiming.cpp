@@ -70,9 +70,10 @@ Vector3 SimNative::_aim_point(int32_t target) const {
     return pos[target].raised(AIM_HEIGHT_PER_RADIUS * _radius_of(target));
 }
 
+/// Recoil leaves a velocity on a fixed building that nothing brakes, and that moves it nowhere.
 Vector3 SimNative::_lead_point(Vector3 from, int32_t target, double speed) const {
     const Vector3 aim = _aim_point(target);
-    return speed > 0.0 ? aim + velocity[target] * (from.distance_to(aim) / speed) : aim;
+    return speed > 0.0 && !_is_fixed(target) ? aim + velocity[target] * (from.distance_to(aim) / speed) : aim;
 }
 
 bool SimNative::_line_of_fire_clear(int32_t id, int32_t d, int32_t target) const {

@@ -89,13 +89,15 @@ void SimNative::_update_vision() {
         if (_is_active(id))
             fog.reveal(team[id], pos[id], _d_vision[def_id[id]]);
     }
-    for (int64_t i = _death_vision.size() - 1; i >= 0; --i) {
-        const std::optional<DeathVisionRecord> record = DeathVisionRecord::read(_death_vision[i]);
+    std::vector<int64_t> expired;
+    for (int64_t i = 0; const Variant* entry = _death_vision.peek(i); ++i) {
+        const std::optional<DeathVisionRecord> record = DeathVisionRecord::read(*entry);
         if (record && record->expiry <= match_ticks)
-            _death_vision.remove_at(i);
+            expired.push_back(i);
         else if (record)
             fog.reveal(record->team, record->position, record->radius);
     }
+    _death_vision.remove_all(expired);
     fog.store(visibility);
     ++vision_version;
 }

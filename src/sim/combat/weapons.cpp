@@ -94,7 +94,7 @@ void SimNative::_engage(int32_t id, int32_t d, int32_t target, double delta) {
     const double wanted_yaw = yaw_of(way);
     if (_d_has_turret[d] == 1) {
         _turn_aim(id, wanted_yaw, _d_turret_turn[d] * delta);
-    } else if (velocity[id].length_squared() < BODY_AIM_SPEED_SQUARED) {
+    } else if (_is_fixed(id) || velocity[id].length_squared() < BODY_AIM_SPEED_SQUARED) {
         _turn_toward(id, way.normalized(), _d_turn_rate[d] * delta);
         aim_yaw[id] = yaw[id];
     }

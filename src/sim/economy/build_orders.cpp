@@ -3,6 +3,7 @@
 #include "sim/sim_native.h"
 
 #include <bit>
+#include <bitset>
 #include <set>
 
 namespace rts {
@@ -22,16 +23,24 @@ std::vector<int32_t> SimNative::_capable_builders(const PackedInt32Array& ids, i
 }
 
 int32_t SimNative::order_build(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued) {
+    _site_memory = {};
+    return _order_job(ids, definition, at, queued);
+}
+
+/// A builder that is listed again is passed over.
+int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued) {
     const BuildJob job{definition, snap_to_grid(definition, at)};
     const std::vector<int32_t> builders = _capable_builders(ids, definition);
     if (builders.empty() || !is_placement_clear(definition, job.site, team[builders.front()]))
         return NONE;
 
     int32_t result = JOB_PLANNED;
+    std::bitset<MAX_ENTITIES> ordered;
     for (const Handle builder : _handles(builders)) {
         const int32_t id = builder.id;
-        if (!_survives(builder))
+        if (ordered[id] || !_survives(builder))
             continue;
+        ordered[id] = true;
         if (queued && (build_target[id] >= 0 || build_queue.has(id))) {
             _enqueue(build_queue, id, job.to_array());
             continue;
@@ -54,6 +63,7 @@ int32_t SimNative::order_build_line(const PackedInt32Array& ids, int32_t definit
     const bool dealt = split > 0 || (split < 0 && builders_split);
     const size_t crews = dealt ? builders.size() : 1;
 
+    _site_memory = {};
     const Array line = points.duplicate(); // Signal handlers may change the caller's.
     int32_t accepted = 0;
     for (size_t i = 0, turn = 0; const Variant *point = line.peek(i); ++i) {
@@ -61,7 +71,7 @@ int32_t SimNative::order_build_line(const PackedInt32Array& ids, int32_t definit
             continue;
         const std::span<const Handle> crew = dealt ? std::span(builders).subspan(turn % crews, 1) : builders;
         accepted +=
-            order_build(_survivors(crew), definition, point->to<Vector3>(), queued || turn >= crews) >= 0;
+            _order_job(_survivors(crew), definition, point->to<Vector3>(), queued || turn >= crews) >= 0;
         ++turn;
     }
     return accepted;
@@ -74,6 +84,7 @@ int32_t SimNative::build_now(const PackedInt32Array& ids, int32_t definition, Ve
         return NONE;
     for (const int32_t id : builders)
         build_queue.erase(id);
+    _site_memory = {};
     return _start_site(builders, definition, site);
 }
 
@@ -108,33 +119,47 @@ void SimNative::_start_idle_builders() {
     }
 }
 
-/// Drops jobs until one can be joined, started or walked to. Gives the site if it started one.
+bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job) {
+    if (!_is_definition(job.definition))
+        return true;
+    if (_find_site(job.definition, job.site, team[builder]) != NONE)
+        return false;
+    // A builder that has walked as far as it can and is still out of range gives the job up.
+    const bool arrived = state[builder] == ORDER_IDLE && order_pos[builder] == job.site;
+    return (arrived && !_in_build_range_of(builder, job.definition, job.site)) ||
+           !is_placement_clear(job.definition, job.site, team[builder]);
+}
+
+/// Drops jobs until one can be joined, started or walked to, and gives that one.
+std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& queue) {
+    std::vector<int64_t> dropped;
+    std::optional<BuildJob> job;
+    for (int64_t i = 0; const Variant* record = queue.peek(i); ++i) {
+        const std::optional<BuildJob> before = std::exchange(job, BuildJob::read(*record));
+        if (job && job != before && !_is_hopeless(builder, *job))
+            return dropped.empty() || queue.remove_all(dropped) ? job : std::nullopt;
+        dropped.push_back(i);
+    }
+    queue.remove_all(dropped);
+    return std::nullopt;
+}
+
+/// Gives the site if it started one.
 int32_t SimNative::_start_next_job(int32_t builder) {
     std::optional<Array> queue = build_queue.get(builder).exactly<Array>();
     if (!queue || !_is_live(builder))
         return NONE;
 
     int32_t started = NONE;
-    while (!queue->is_empty()) {
-        const BuildJob job = BuildJob::read((*queue)[0]).value_or(BuildJob{NONE, {}});
-        const int32_t existing = _find_site(job.definition, job.site, team[builder]);
-        const bool possible = existing == NONE && is_placement_clear(job.definition, job.site, team[builder]);
-        const bool reachable = possible && _in_build_range_of(builder, job.definition, job.site);
-        // A builder that has walked as far as it can and is still out of range gives the job up.
-        const bool arrived = state[builder] == ORDER_IDLE && order_pos[builder] == job.site;
-        if (possible && !reachable && !arrived) {
-            _walk_to_site(builder, job.site);
-            break;
-        }
-        if (!queue->remove_at(0))
-            break;
-        if (existing != NONE) {
-            order_assist(_only(builder), existing);
-            break;
-        }
-        if (reachable) {
-            started = _start_site({&builder, 1}, job.definition, job.site);
-            break;
+    if (const std::optional<BuildJob> job = _first_possible_job(builder, *queue)) {
+        const int32_t existing = _find_site(job->definition, job->site, team[builder]);
+        if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
+            _walk_to_site(builder, job->site);
+        } else if (queue->remove_at(0)) {
+            if (existing != NONE)
+                order_assist(_only(builder), existing);
+            else
+                started = _start_site({&builder, 1}, job->definition, job->site);
         }
     }
 
@@ -152,8 +177,8 @@ void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
 
 /// An unfinished site that a job for this place would only duplicate.
 int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) {
-    for (const int32_t id : _gather_cells(_coarse_grid, at, SAME_SITE_MARGIN)) {
-        if (_is_live(id) && team[id] == for_team && def_id[id] == definition && progress[id] < 1.0f &&
+    for (const int32_t id : _gather_cells(_current_building_grids().sites, at, SAME_SITE_MARGIN)) {
+        if (def_id[id] == definition && team[id] == for_team && _is_live(id) && progress[id] < 1.0f &&
             pos[id].distance_to(at) <= _d_radius[definition] + SAME_SITE_MARGIN)
             return id;
     }
@@ -161,6 +186,11 @@ int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) 
 }
 
 int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
+    // Of a crowd that finds no slot for a site, the first has cleared its wrecks and given the warning.
+    const BuildJob job{definition, at};
+    if (_is_full() && std::exchange(_site_memory.without_slot, job) == job)
+        return NONE;
+
     const std::vector<Handle> crew = _handles(builders);
     const int32_t owner = team[builders.front()];
     const bool on_wreck = _clear_wrecks_at(definition, at);

@@ -83,8 +83,8 @@ const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_
 
 const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced) {
     const double radius = _d_radius[definition];
-    for (const int32_t other :
-         _gather_cells(_coarse_grid, at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN)) {
+    for (const int32_t other : _gather_cells(_current_building_grids().structures, at,
+                                             radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN)) {
         if (!_is_live(other) || _d_is_building[def_id[other]] == 0 || other == replaced)
             continue;
         const double other_radius = _radius_of(other);
@@ -114,7 +114,7 @@ int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_tea
     };
     const double reach =
         _d_radius[definition] + (is_factory ? 0.0 : ON_DEPOSIT_DISTANCE) + UPGRADE_SEARCH_MARGIN;
-    for (const int32_t id : _gather_cells(_coarse_grid, at, reach)) {
+    for (const int32_t id : _gather_cells(_current_building_grids().structures, at, reach)) {
         if (_is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
             replaces(def_id[id], pos[id].distance_to(at)))
             return id;

@@ -46,7 +46,9 @@ void SimNative::apply_command(const Array& command, int32_t for_team) {
         order_build_line(units, index(2), command[3].to<Array>(), flag(4), flag(5));
         break;
     case CommandKind::QUEUE_UNIT:
-        queue_unit(factory, index(2));
+        // A queue knows no placement rules, so a builder must not raise its buildings through one.
+        if (_d_is_building[index(2)] == 0 || _is_kind(factory, KIND_FACTORY))
+            queue_unit(factory, index(2));
         break;
     case CommandKind::CANCEL_QUEUED:
         cancel_queued(factory, index(2));
