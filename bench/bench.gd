@@ -41,6 +41,8 @@ func march() -> void:
 	var small := _marching([Defs.TANK], 1000)
 	var few := _times(SAMPLES, small.tick, small.drain)
 	_row(["march: cost per unit, 8000 against 1000", "", "%.2f x" % (_median(times) / 8 / _median(few)), "1.3 x", ""])
+	var obstructed := _tick_times("obstructed march", _marching([Defs.TANK], 8000, 0.03))
+	_report("march: with 3% of the tiles blocked", obstructed, "A", 1.2)
 
 
 func battle() -> void:
@@ -55,7 +57,7 @@ func battle() -> void:
 
 
 func frames() -> void:
-	for row: Array in [["tracked", [Defs.TANK], 0.2], ["mixed", World.PARTS.keys(), 0.5]]:
+	for row: Array in [["tracked", [Defs.TANK], 0.15], ["mixed", World.PARTS.keys(), 0.45]]:
 		var world := _marching(row[1], 8000)
 		_times(WARM_UP, world.frame, _ticker(world))
 		_report("frame: 8000 %s units x 8 parts" % row[0], _times(SAMPLES, world.frame, _ticker(world)), "B", row[2])
@@ -107,8 +109,9 @@ func _object_sizes() -> Array:
 	return sizes
 
 
-func _marching(kinds: Array, count: int) -> World:
+func _marching(kinds: Array, count: int, blocked_share := 0.0) -> World:
 	var world := World.new()
+	world.block_tiles(blocked_share)
 	world.deploy(kinds, count, ceili(sqrt(count)), 0, 0, 400)
 	for i in WARM_UP:
 		_ticker(world).call()

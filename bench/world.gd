@@ -65,6 +65,18 @@ func _notification(what: int) -> void:
 		sim.free()
 
 
+## Blocks a share of the tiles at random.
+func block_tiles(share: float) -> void:
+	var ground: TerrainNative = sim.terrain_object.native
+	var random := RandomNumberGenerator.new()
+	random.seed = 1
+	var blocked := ground.blocked
+	for tile in blocked.size():
+		blocked[tile] = int(random.randf() < share)
+	ground.blocked = blocked
+	ground.build_edge_masks()
+
+
 ## Ranks of units side by side along x, from `front` backwards, each ordered `distance` ahead along z.
 func deploy(kinds: Array, count: int, files: int, team: int, front: float, distance: float, attack := false) -> void:
 	var forward := Vector3(0, 0, signf(distance))

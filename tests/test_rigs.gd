@@ -105,6 +105,35 @@ func test_a_hit_rocks_a_hull() -> void:
 	near(pose_of(0), Transform3D(rx(0.8 * swing) * rz(-0.6 * swing), ZERO))
 
 
+func test_a_hull_and_feet_feel_the_relief_all_over_the_field() -> void:
+	ground.relief_enabled = true
+	var tank := place(model(TANK, ["STATIC"]))
+	var walker := legged(WALKER, 4)
+	for spot: Vector3 in [at(3, 20), at(-490, 333), at(500, -470), at(-77, -150)]:
+		put(tank, {pos = spot})
+		put(walker, {pos = spot})
+		settle(tank)
+		var slope := func(half: Vector3) -> float:
+			return atan2(ground.height_at(spot + half) - ground.height_at(spot - half), 2 * half.length())
+		near(sway_of(pose_of(0), tank), Vector3(-slope.call(at(0, 1.44)), 0, slope.call(at(0.76, 0))), spot, 1e-5)
+		for foot in drawer.walker_feet(walker):
+			near(foot.y, ground.height_at(foot), spot, 1e-6)
+
+
+func test_bones_swing_by_the_shortest_arc_however_far() -> void:
+	var id := legged(WALKER, 4)
+	var rests := [Vector3(-0.544, 0.42, -0.408), Vector3(-0.448, -1.74, -0.336)]
+	frame()
+	# No time passes, so the feet stay behind as the body turns.
+	for yaw: float in [0.1, 1.0, 2.0, 3.0]:
+		put(id, {yaw = yaw})
+		frame(0)
+		var body := drawer.hull(id).basis
+		for bone in 2:
+			var arc := Quaternion(body * rests[bone], pose_of(bone + 1).origin - pose_of(bone).origin)
+			near(pose_of(bone).basis, Basis(arc) * body, [yaw, bone])
+
+
 func test_legs_at_rest() -> void:
 	# The rest pose of leg 0: its hip, and from there its knee and its foot.
 	for row: Array in [
@@ -197,19 +226,24 @@ func test_a_creatures_body_head_and_tail() -> void:
 		check(next.y > ground.height_at(next) and link.basis.is_conformal(), joint)
 
 
-func test_a_creatures_tail_relaxes_into_an_arch() -> void:
+func test_a_creatures_tail_trails_any_turn_and_relaxes_into_an_arch() -> void:
 	seed(5)
-	var clock_start := randf() * 10
+	var time := randf() * 10
 	seed(5)
-	creature()
-	frame(0.1)
-	var body := pose_of(12).basis
-	var direction := -body.z
-	for joint in 9:
-		var rest := Vector3(0, sin(0.62 - 1.17 * joint / 8), -cos(0.62 - 1.17 * joint / 8))
-		var wanted := direction.slerp(body * rest, 0.5).rotated(body.y, 0.05 * sin(1.1 * (clock_start + 0.1) - 0.55 * joint))
-		direction = rest.slerp(wanted, 1 - exp(-(16 - 11 * joint / 8.0) * 0.1))
-		near(-pose_of(14 + joint).basis.z, direction, joint)
+	var id := creature()
+	var rests := range(9).map(func(joint): return Vector3(0, sin(0.62 - 1.17 * joint / 8), -cos(0.62 - 1.17 * joint / 8)))
+	var directions := rests.duplicate()
+	for row: Array in [[0.0, 0.1], [0.35, 0.1], [0.9, 0.03], [3.7, 0.002], [3.7, 0.05], [3.7, 0.1]]:
+		put(id, {yaw = row[0]})
+		frame(row[1])
+		time += row[1]
+		var body := pose_of(12).basis
+		var direction := -body.z
+		for joint in 9:
+			var wanted := direction.slerp(body * rests[joint], 0.5).rotated(body.y, 0.05 * sin(1.1 * time - 0.55 * joint))
+			direction = directions[joint].slerp(wanted, 1 - exp(-(16 - 11 * joint / 8.0) * row[1]))
+			directions[joint] = direction
+			near(-pose_of(14 + joint).basis.z, direction, [row, joint], 1e-5)
 
 
 func test_soldiers_follow_their_unit_and_loiter_when_it_stops() -> void:

@@ -1,7 +1,8 @@
 #include "draw/draw_tables.h"
 
 #include "binding/packed_array.h"
-#include "draw/rigs/rig.h"
+#include "draw/rigs/creature.h"
+#include "draw/rigs/walker.h"
 
 namespace rts {
 
@@ -131,7 +132,8 @@ DrawDefinition read_definition(const Dictionary& def, const Dictionary& constant
         return def.read<int32_t>(key) == constants.read(constant, fallback);
     };
     const bool is_building = def.read<bool>("is_building");
-    const Vector3 size = def.read<Vector3>("size");
+    const Vector3 given = def.read<Vector3>("size");
+    const Vector3 size(bounded(given.x, MAX_SIZE), bounded(given.y, MAX_SIZE), bounded(given.z, MAX_SIZE));
 
     LegRig legs = LegRig::NONE;
     if (!is_building && is("faction", "FACTION_ALIEN", 2))
@@ -142,7 +144,7 @@ DrawDefinition read_definition(const Dictionary& def, const Dictionary& constant
         legs = LegRig::FOUR_LEGS;
 
     return {.speed = bounded(def.read<double>("speed"), MAX_SIZE),
-            .size = Vector3(bounded(size.x, MAX_SIZE), bounded(size.y, MAX_SIZE), bounded(size.z, MAX_SIZE)),
+            .size = size,
             .tier = def.read<int32_t>("tier"),
             .air = def.read<bool>("air"),
             .is_building = is_building,
@@ -155,6 +157,9 @@ DrawDefinition read_definition(const Dictionary& def, const Dictionary& constant
             .always_works = is("kind", "KIND_EXTRACTOR", 4) || is("kind", "KIND_GENERATOR", 5),
             .is_shield = is("kind", "KIND_SHIELD", 8),
             .is_radar = is("kind", "KIND_RADAR", 9),
+            .four_legs = walker_legs(size, 4),
+            .eight_legs = walker_legs(size, 8),
+            .creature_legs = creature_legs(size),
             .gun_rest_pitch = {},
             .parts = {}};
 }

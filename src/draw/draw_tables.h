@@ -4,6 +4,7 @@
 
 #include "binding/array.h"
 #include "draw/motion_kind.h"
+#include "draw/rigs/leg.h"
 
 #include <vector>
 
@@ -44,6 +45,12 @@ struct DrawDefinition {
     bool always_works; // Extractors and generators.
     bool is_shield;
     bool is_radar;
+
+    // For every rig, since a walker keeps its number of legs when a script changes its definition.
+    Legs four_legs;
+    Legs eight_legs;
+    Legs creature_legs;
+    const Legs& walker_legs(int32_t count) const { return count == 8 ? eight_legs : four_legs; }
 
     std::optional<float> gun_rest_pitch; // Of its gun part: the first that elevates.
     std::vector<Part> parts;             // In drawing order.

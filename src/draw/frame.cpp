@@ -83,8 +83,15 @@ void UnitDrawer::draw(double f, double volume_clock, double frame_delta, int32_t
     _drop_rigs_out_of_sight(*sim, viewer);
 
     std::ranges::fill(_instance_counts, 0);
-    for (const int32_t id : _drawn_ids)
-        _draw_unit(frame, id);
+    for (size_t i = 0; i < _drawn_ids.size(); ++i) {
+        // In a mixed army the rigs lie too far apart for the processor to see them coming.
+        const int32_t next = _drawn_ids[std::min(i + 1, _drawn_ids.size() - 1)];
+        _hull_rigs.prefetch(next);
+        _walker_rigs.prefetch(next);
+        _creature_rigs.prefetch(next);
+        _squad_rigs.prefetch(next);
+        _draw_unit(frame, _drawn_ids[i]);
+    }
     for (int64_t i = 0; const Variant* faller = fallers.peek(i); ++i) {
         if (const int32_t definition = _faller_definition(*faller); definition != NONE)
             _draw_faller(frame, *faller->peek<Array>(), definition);

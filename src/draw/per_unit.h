@@ -29,6 +29,17 @@ public:
     /// The current record, or the new one that `start` gives.
     Record& resume_or(int32_t id, auto start) { return _flags[id] ? _records[id] : set(id, start()); }
 
+    /// Starts fetching a current record from memory, for use a little later. As a function of its own, it
+    /// would be dropped for having no effect.
+    [[gnu::always_inline]] void prefetch(int32_t id) const {
+        constexpr size_t CACHE_LINE = 64;
+        if (!_flags[id])
+            return;
+        for (size_t offset = 0; offset < sizeof(Record) + CACHE_LINE - 1; offset += CACHE_LINE)
+            __builtin_prefetch(reinterpret_cast<const char*>(&_records[id]) +
+                               std::min(offset, sizeof(Record) - 1));
+    }
+
     void drop(int32_t id) { _flags[id] = false; }
     void drop_all() { _flags.fill(false); }
 

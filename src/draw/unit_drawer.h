@@ -77,6 +77,7 @@ private:
         double f;
         double clock;
         double delta;
+        CreatureFrame creatures{delta};
         bool cache_active;
         std::span<const Vector3> positions;
         std::span<const double> yaws;
@@ -100,7 +101,7 @@ private:
     void _draw_unit(const Frame& frame, int32_t id);
     void _react_to_hit(const Frame& frame, DrawnUnit& unit);
     void _run_rigs(const Frame& frame, DrawnUnit& unit, Vector3 velocity, double yaw);
-    void _run_legs(DrawnUnit& unit, const RigInput& input);
+    void _run_legs(const Frame& frame, DrawnUnit& unit, const RigInput& input);
     void _run_machinery(const Frame& frame, DrawnUnit& unit);
     void _run_gun(const Frame& frame, DrawnUnit& unit);
 

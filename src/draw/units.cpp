@@ -108,7 +108,7 @@ void UnitDrawer::_run_rigs(const Frame& frame, DrawnUnit& unit, Vector3 velocity
         _hull_transforms.set(id, unit.pose);
     }
     if (definition.legs != LegRig::NONE)
-        _run_legs(unit, input());
+        _run_legs(frame, unit, input());
     if (definition.is_squad) {
         SquadRig& rig = _squad_rigs.resume_or(id, [&] { return _init_squad(input(), _squad_slot_offsets); });
         _squad_poses.clear();
@@ -117,14 +117,16 @@ void UnitDrawer::_run_rigs(const Frame& frame, DrawnUnit& unit, Vector3 velocity
     }
 }
 
-void UnitDrawer::_run_legs(DrawnUnit& unit, const RigInput& input) {
-    if (unit.definition.legs == LegRig::CREATURE) {
-        CreatureRig& rig = _creature_rigs.resume_or(unit.id, [&] { return _init_creature(input); });
-        _update_creature(rig, input, unit.gait, _rig_transforms);
+void UnitDrawer::_run_legs(const Frame& frame, DrawnUnit& unit, const RigInput& input) {
+    const DrawDefinition& definition = unit.definition;
+    if (definition.legs == LegRig::CREATURE) {
+        const Legs& legs = definition.creature_legs;
+        CreatureRig& rig = _creature_rigs.resume_or(unit.id, [&] { return _init_creature(input, legs); });
+        _update_creature(rig, input, legs, frame.creatures, unit.gait, _rig_transforms);
     } else {
-        const int32_t leg_count = unit.definition.legs == LegRig::EIGHT_LEGS ? 8 : 4;
-        WalkerRig& rig = _walker_rigs.resume_or(unit.id, [&] { return _init_walker(input, leg_count); });
-        unit.pose = _update_walker(rig, input, _rig_transforms);
+        const Legs& legs = definition.walker_legs(definition.legs == LegRig::EIGHT_LEGS ? 8 : 4);
+        WalkerRig& rig = _walker_rigs.resume_or(unit.id, [&] { return _init_walker(input, legs); });
+        unit.pose = _update_walker(rig, input, definition.walker_legs(rig.leg_count), _rig_transforms);
         _hull_transforms.set(unit.id, unit.pose);
     }
     unit.rig_transforms = _rig_transforms;

@@ -5,6 +5,9 @@
 namespace rts {
 
 struct Quaternion {
+    /// Directions whose dot product is beyond this count as in line.
+    static constexpr float ALMOST_ONE = 0.99999975f;
+
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
@@ -19,7 +22,6 @@ struct Quaternion {
 
     /// The smallest rotation from one direction to another; the identity when either is zero.
     static Quaternion shortest_arc(Vector3 from, Vector3 to) {
-        constexpr float ALMOST_ONE = 0.99999975f;
         const Vector3 a = from.normalized();
         const Vector3 b = to.normalized();
         const float alignment = a.dot(b);

@@ -2,6 +2,8 @@
 
 #include "terrain/terrain_native.h"
 
+#include "math/quick.h"
+
 namespace rts {
 
 namespace {
@@ -17,15 +19,15 @@ double tile_fraction(double coordinate, int32_t line) {
     return clamp((coordinate - Tiles::start(line)) * (1.0 / Tiles::SIZE), 0.0, 1.0);
 }
 
-// The relief: long dunes that meander along z, with ripples across them.
-double dune_phase(double x, double z) {
-    return std::sin(z * 0.041) * 1.7 + x * 0.075;
+/// Long dunes that meander along z, with ripples across them.
+double relief(double x, double z, auto sin) {
+    const double meander = sin(z * 0.041);
+    const double ripple = sin(x * 0.033 + z * 0.13);
+    return sin(meander * 1.7 + x * 0.075) * 0.38 + ripple * 0.17;
 }
-double dune(double phase) {
-    return std::sin(phase) * 0.38;
-}
-double ripple(double x, double z) {
-    return std::sin(x * 0.033 + z * 0.13) * 0.17;
+
+double quick_relief(double x, double z) {
+    return relief(x, z, [](double angle) { return quick_sin(angle); });
 }
 
 bool is_uneven(double a, double b) {
@@ -35,9 +37,7 @@ bool is_uneven(double a, double b) {
 } // namespace
 
 double TerrainNative::surface_relief(double x, double z) {
-    const double phase = dune_phase(x, z);
-    const double fine = ripple(x, z);
-    return dune(phase) + fine;
+    return relief(x, z, [](double angle) { return std::sin(angle); });
 }
 
 double TerrainNative::_blend_at(Vector3 world) const {
@@ -54,17 +54,24 @@ double TerrainNative::height_at(Vector3 world) const {
     return relief_enabled ? blend + surface_relief(world.x, world.z) : blend;
 }
 
-/// height_at for four points, stage by stage, so that no sine waits for the one before it.
-std::array<double, 4> TerrainNative::heights_at(const std::array<Vector3, 4>& points) const {
-    std::array<double, 4> heights;
-    std::ranges::transform(points, heights.begin(), [this](Vector3 point) { return _blend_at(point); });
-    if (!relief_enabled)
-        return heights;
-    std::array<double, 4> phases;
-    std::ranges::transform(points, phases.begin(),
-                           [](Vector3 point) { return dune_phase(point.x, point.z); });
-    for (size_t i = 0; i < points.size(); ++i)
-        heights[i] += dune(phases[i]) + ripple(points[i].x, points[i].z);
+/// height_at within 1e-12, for drawing only.
+double TerrainNative::quick_height_at(Vector3 world) const {
+    const double blend = _blend_at(world);
+    return relief_enabled ? blend + quick_relief(world.x, world.z) : blend;
+}
+
+/// The same for four points, whose relief is taken together.
+std::array<double, 4> TerrainNative::quick_heights_at(const std::array<Vector3, 4>& points) const {
+    std::array<double, 4> heights, x, z;
+    for (size_t i = 0; i < points.size(); ++i) {
+        heights[i] = _blend_at(points[i]);
+        x[i] = points[i].x;
+        z[i] = points[i].z;
+    }
+    if (relief_enabled) {
+        for (size_t i = 0; i < points.size(); ++i)
+            heights[i] += quick_relief(x[i], z[i]);
+    }
     return heights;
 }
 

@@ -33,7 +33,8 @@ public:
     static double surface_relief(double x, double z);
     double height_at(Vector3 world) const;
     Vector3 ground_at(Vector3 world) const { return Vector3(world.x, height_at(world), world.z); }
-    std::array<double, 4> heights_at(const std::array<Vector3, 4>& points) const;
+    std::array<double, 4> quick_heights_at(const std::array<Vector3, 4>& points) const;
+    double quick_height_at(Vector3 world) const;
     double height_if_near(Vector3 world, double margin) const;
     Vector3 surface_normal_at(Vector3 at) const;
     bool is_flat(int32_t tx, int32_t tz) const;

@@ -31,9 +31,22 @@ struct CreatureRig {
     std::array<double, TAIL_JOINTS> tail_len{};
 };
 
-CreatureRig _init_creature(const RigInput& unit);
+/// A frame's time as creatures take it, and the smoothing weights that they all share for it.
+struct CreatureFrame {
+    explicit CreatureFrame(double frame_time);
+
+    double dt;
+    double body_weight;
+    double head_weight;
+    std::array<float, CreatureRig::TAIL_JOINTS> tail_weights;
+};
+
+Legs creature_legs(Vector3 size);
+
+CreatureRig _init_creature(const RigInput& unit, const Legs& legs);
 
 /// Replaces `out` with the legs, the body, the head and the tail joints. `phase` is the unit's gait phase.
-void _update_creature(CreatureRig& rig, RigInput unit, double phase, RigTransforms& out);
+void _update_creature(CreatureRig& rig, RigInput unit, const Legs& legs, const CreatureFrame& frame,
+                      double phase, RigTransforms& out);
 
 } // namespace rts

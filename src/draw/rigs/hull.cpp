@@ -27,7 +27,7 @@ constexpr double SHOT_BOB_KICK = 0.18;
 
 /// Two waves that never quite repeat, from -1 to 1.
 double bumps(double travelled, double x) {
-    return std::sin(2.7 * travelled) * std::sin(0.13 * x + 0.83 * travelled);
+    return quick_sin(2.7 * travelled) * quick_sin(0.13 * x + 0.83 * travelled);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // What the walker and the creature have in common: two-bone legs that step in two alternating groups.
 
 #include "draw/rigs/rig.h"
+#include "math/lanes.h"
 
 #include <array>
-#include <span>
 
 namespace rts {
 
@@ -14,26 +14,29 @@ struct LegLayout {
     Vector3 hip;
     Vector3 knee;
     Vector3 foot;
-
-    Vector3 shin() const { return foot - knee; }
-
-    /// The ground under the resting foot.
-    Vector3 foot_rest(const RigInput& unit) const { return unit.ground.ground_at(unit.pose * (hip + foot)); }
+    Vector3 bend; // Which way the knee goes.
 };
 
 inline constexpr int32_t MAX_LEGS = 8;
 
-/// A leg that reaches from its hip toward a target, both in the world.
-struct LegReach {
-    LegLayout layout;
-    Vector3 hip;
-    Vector3 target;
-    Vector3 bend; // Which way the knee goes, in the body's frame.
+using LegVectors = Vector3Lanes<MAX_LEGS>;
+
+/// All legs of a definition at rest, worked out once.
+struct Legs {
+    void add(const LegLayout& leg);
+
+    /// Where a foot rests, before it is set on the ground.
+    Vector3 foot_rest(int32_t leg, const RigInput& unit) const { return unit.pose * sole[leg]; }
+
+    int32_t count = 0;
+    LegVectors hip{}, upper{}, lower{}, bend{}, sole{};
+    std::array<float, MAX_LEGS> upper_length{}, lower_length{};
 };
 
-/// Replaces `out` with each leg's upper bone, lower bone and foot. A foot keeps the body's basis, and
-/// stops short of a target that is out of reach.
-void solve_legs(std::span<const LegReach> legs, const Basis& body, RigTransforms& out);
+/// Replaces `out` with each leg's upper bone, lower bone and foot, as it reaches from its hip toward its
+/// target, both in the world. A foot keeps the body's basis, and stops short of a target out of reach.
+void solve_legs(const Legs& legs, const LegVectors& hips, const LegVectors& targets, const Basis& body,
+                RigTransforms& out);
 
 /// Which of the two groups of legs is stepping, and how far it has come.
 struct Gait {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/basis.h"
+#include "math/quick.h"
 #include "terrain/terrain_native.h"
 
 #include <vector>
@@ -30,13 +30,17 @@ struct RigInput {
     /// A speed as a share of the top speed, not clamped.
     double share_of_top_speed(double speed) const { return speed / std::max(top_speed, 0.1); }
 
+    Vector3 on_ground(Vector3 point) const {
+        return Vector3(point.x, ground.quick_height_at(point), point.z);
+    }
+
     /// The pitch and roll that lay a body on the ground, which it feels this far ahead and to the sides.
     Tilt ground_tilt(double half_length, double half_width) const {
         const Vector3 ahead = pose.basis.z_axis() * half_length;
         const Vector3 aside = pose.basis.x_axis() * half_width;
-        const auto [front, back, plus, minus] = ground.heights_at(
+        const auto [front, back, plus, minus] = ground.quick_heights_at(
             {pose.origin + ahead, pose.origin - ahead, pose.origin + aside, pose.origin - aside});
-        return {-std::atan2(front - back, 2.0 * half_length), std::atan2(plus - minus, 2.0 * half_width)};
+        return {-quick_atan2(front - back, 2.0 * half_length), quick_atan2(plus - minus, 2.0 * half_width)};
     }
 };
 

@@ -82,17 +82,17 @@ void walk(SquadMember& member, const RigInput& unit, Vector3 desired) {
     const Vector3 from_unit = (position - unit.pose.origin).flat();
     if (from_unit.length() > LEASH)
         position = unit.pose.origin + from_unit.normalized() * LEASH;
-    member.pos = unit.ground.ground_at(position);
+    member.pos = unit.on_ground(position);
 }
 
 void turn(SquadMember& member, const RigInput& unit) {
     const auto weight = [&](double rate) { return clamp(rate * unit.dt, 0.0, 1.0); };
     if (member.velocity.length() > MOVING_SPEED) {
-        member.yaw = lerp_angle(member.yaw, yaw_of(member.velocity), weight(WALKING_TURN_RATE));
+        member.yaw = lerp_angle(member.yaw, quick_yaw_of(member.velocity), weight(WALKING_TURN_RATE));
     } else if (member.look_timer > 0.0) {
         member.look_timer -= unit.dt;
     } else {
-        const double wanted = yaw_of(unit.pose.basis.z_axis()) + member.yaw_offset;
+        const double wanted = quick_yaw_of(unit.pose.basis.z_axis()) + member.yaw_offset;
         member.yaw = lerp_angle(member.yaw, wanted, weight(STANDING_TURN_RATE));
     }
 }
@@ -102,7 +102,7 @@ SquadMemberPose stride(SquadMember& member, const RigInput& unit, Vector3 slot) 
     if (pace > MIN_WALKING_SHARE)
         member.phase = wrap_phase((member.velocity * unit.dt).length() / STRIDE * PI + member.phase);
     const Basis facing = rotation_y(member.yaw);
-    return {{facing, member.pos - facing * slot}, member.phase, pace};
+    return {{facing, member.pos - facing * slot}, quick_sin_cos(member.phase), pace};
 }
 
 } // namespace

@@ -35,7 +35,7 @@ struct SquadRig {
 /// A soldier as part posing needs it.
 struct SquadMemberPose {
     Transform3D frame; // Carries the model so that the soldier's slot lands where the soldier is.
-    double phase;
+    SinCos<float> phase;
     double speed_fraction;
 };
 

@@ -38,15 +38,15 @@ LegLayout _walker_leg_layout(Vector3 size, int32_t leg, int32_t leg_count) {
         // The legs splay diagonally, and by the width in both directions.
         const double front = leg % 2 == 0 ? -1.0 : 1.0;
         const Vector3 splay(0.8 * w, 0.0f, 0.6 * front * size.x);
-        return {Vector3(0.26 * w, 0.44 * h, 0.2 * front * l), (splay * 0.34f).raised(0.14 * h),
-                (splay * 0.62f).raised(-0.44 * h)};
+        const Vector3 knee = (splay * 0.34f).raised(0.14 * h);
+        return {Vector3(0.26 * w, 0.44 * h, 0.2 * front * l), knee, (splay * 0.62f).raised(-0.44 * h), knee};
     }
     constexpr double REACH_ALONG[] = {-0.48, -0.19, 0.19, 0.48};
     const int32_t pair = leg % 4;
     const bool at_end = pair == 0 || pair == 3;
-    return {Vector3(0.2 * w, 0.48 * h, (0.105 * pair - 0.12) * l),
-            Vector3((at_end ? 0.52 : 0.62) * w, 0.32 * h, 0.65 * REACH_ALONG[pair] * l),
-            Vector3((at_end ? 0.6 : 0.74) * w, -0.48 * h, REACH_ALONG[pair] * l)};
+    const Vector3 knee((at_end ? 0.52 : 0.62) * w, 0.32 * h, 0.65 * REACH_ALONG[pair] * l);
+    return {Vector3(0.2 * w, 0.48 * h, (0.105 * pair - 0.12) * l), knee,
+            Vector3((at_end ? 0.6 : 0.74) * w, -0.48 * h, REACH_ALONG[pair] * l), knee};
 }
 
 /// Eight legs alternate along each side, and across.
@@ -54,14 +54,14 @@ int32_t _walker_gait_group(int32_t leg, int32_t leg_count) {
     return leg_count == 8 ? (leg % 4 + leg / 4) % 2 : diagonal_pair(leg);
 }
 
-WalkerRig::Feet rest_feet(const RigInput& unit, int32_t leg_count) {
+WalkerRig::Feet rest_feet(const RigInput& unit, const Legs& legs) {
     WalkerRig::Feet rest{};
-    for (int32_t leg = 0; leg < leg_count; ++leg)
-        rest[leg] = _walker_leg_layout(unit.size, leg, leg_count).foot_rest(unit);
+    for (int32_t leg = 0; leg < legs.count; ++leg)
+        rest[leg] = unit.on_ground(legs.foot_rest(leg, unit));
     return rest;
 }
 
-void start_step(WalkerRig& rig, const RigInput& unit) {
+void start_step(WalkerRig& rig, const RigInput& unit, const Legs& legs) {
     const double width = unit.size.x;
     const bool four_legs = rig.leg_count == 4;
     const double stride_seconds =
@@ -71,7 +71,7 @@ void start_step(WalkerRig& rig, const RigInput& unit) {
     const double walking_stray = four_legs ? FOUR_LEG_STRAY_WIDTHS : EIGHT_LEG_STRAY_WIDTHS;
     const bool standing = unit.velocity.length_squared() < STANDING_SPEED_SQUARED;
 
-    const WalkerRig::Feet rest = rest_feet(unit, rig.leg_count);
+    const WalkerRig::Feet rest = rest_feet(unit, legs);
     std::array<double, 2> strayed{};
     for (int32_t leg = 0; leg < rig.leg_count; ++leg) {
         double& farthest = strayed[_walker_gait_group(leg, rig.leg_count)];
@@ -83,7 +83,7 @@ void start_step(WalkerRig& rig, const RigInput& unit) {
     for (int32_t leg = 0; leg < rig.leg_count; ++leg) {
         if (_walker_gait_group(leg, rig.leg_count) == rig.gait.group) {
             rig.step_from[leg] = rig.feet[leg];
-            rig.step_to[leg] = unit.ground.ground_at(rest[leg] + unit.velocity * seconds);
+            rig.step_to[leg] = unit.on_ground(rest[leg] + unit.velocity * seconds);
         }
     }
     rig.sway.velocity.y += LIFT_OFF_BOB_HEIGHTS * unit.size.y * (seconds / FULL_STEP_SECONDS);
@@ -91,7 +91,7 @@ void start_step(WalkerRig& rig, const RigInput& unit) {
 
 void advance_step(WalkerRig& rig, const RigInput& unit) {
     const double phase = rig.gait.advance(unit.dt);
-    const double lift = STEP_LIFT_HEIGHTS * unit.size.y * square(std::sin(PI * phase));
+    const double lift = STEP_LIFT_HEIGHTS * unit.size.y * square(quick_sin(PI * phase));
     for (int32_t leg = 0; leg < rig.leg_count; ++leg) {
         if (_walker_gait_group(leg, rig.leg_count) == rig.gait.group)
             rig.feet[leg] = rig.step_from[leg].lerp(rig.step_to[leg], smoothstep(phase)).raised(lift);
@@ -106,8 +106,8 @@ void advance_step(WalkerRig& rig, const RigInput& unit) {
 
 /// The pitch, bob and roll of a machine that only stands and hums.
 Vector3 idle_sway(double clock, double height) {
-    return Vector3(0.003 * std::sin(0.9 * clock), 0.004 * height * std::sin(1.1 * clock),
-                   0.005 * std::sin(0.7 * clock));
+    return Vector3(0.003 * quick_sin(0.9 * clock), 0.004 * height * quick_sin(1.1 * clock),
+                   0.005 * quick_sin(0.7 * clock));
 }
 
 void sway_body(WalkerRig& rig, const RigInput& unit) {
@@ -125,34 +125,41 @@ void sway_body(WalkerRig& rig, const RigInput& unit) {
 
 } // namespace
 
-WalkerRig _init_walker(const RigInput& unit, int32_t leg_count) {
-    return {.leg_count = leg_count,
-            .feet = rest_feet(unit, leg_count),
+Legs walker_legs(Vector3 size, int32_t leg_count) {
+    Legs legs;
+    for (int32_t leg = 0; leg < leg_count; ++leg)
+        legs.add(_walker_leg_layout(size, leg, leg_count));
+    return legs;
+}
+
+WalkerRig _init_walker(const RigInput& unit, const Legs& legs) {
+    return {.leg_count = legs.count,
+            .feet = rest_feet(unit, legs),
             .last_pos = unit.pose.origin,
             .clock = reduce(location_phase(unit.pose.origin), TAU)};
 }
 
-Transform3D _update_walker(WalkerRig& rig, const RigInput& unit, RigTransforms& out) {
+Transform3D _update_walker(WalkerRig& rig, const RigInput& unit, const Legs& legs, RigTransforms& out) {
     if (has_jumped(rig.last_pos, unit)) {
-        rig.feet = rest_feet(unit, rig.leg_count);
+        rig.feet = rest_feet(unit, legs);
         rig.gait.stepping = false;
         rig.sway = {};
         rig.prev_velocity = unit.velocity;
     }
     rig.last_pos = unit.pose.origin;
     if (!rig.gait.stepping)
-        start_step(rig, unit);
+        start_step(rig, unit, legs);
     if (rig.gait.stepping)
         advance_step(rig, unit);
     sway_body(rig, unit);
 
     const Transform3D body = rig.sway.carry(unit.pose);
-    std::array<LegReach, MAX_LEGS> legs;
-    for (int32_t leg = 0; leg < rig.leg_count; ++leg) {
-        const LegLayout layout = _walker_leg_layout(unit.size, leg, rig.leg_count);
-        legs[leg] = {layout, body * layout.hip, rig.feet[leg], layout.knee};
+    LegVectors hips, targets;
+    for (int32_t leg = 0; leg < legs.count; ++leg) {
+        hips.set(leg, body * legs.hip[leg]);
+        targets.set(leg, rig.feet[leg]);
     }
-    solve_legs(std::span(legs).first(rig.leg_count), body.basis, out);
+    solve_legs(legs, hips, targets, body.basis, out);
     return body;
 }
 

@@ -20,9 +20,11 @@ struct WalkerRig {
     double clock = 0.0;
 };
 
-WalkerRig _init_walker(const RigInput& unit, int32_t leg_count);
+Legs walker_legs(Vector3 size, int32_t leg_count);
+
+WalkerRig _init_walker(const RigInput& unit, const Legs& legs);
 
 /// Gives the body's pose, and replaces `out` with three transforms per leg.
-Transform3D _update_walker(WalkerRig& rig, const RigInput& unit, RigTransforms& out);
+Transform3D _update_walker(WalkerRig& rig, const RigInput& unit, const Legs& legs, RigTransforms& out);
 
 } // namespace rts
