@@ -159,6 +159,8 @@ func test_a_released_object_may_call_back_into_its_holder() -> void:
 
 	sim.paths[0] = LastWords.new(func(): sim.paths = {})
 	sim.reset()
+	sim.paths = {0: 0, 1: LastWords.new(func(): sim.paths.clear()), 2: 0}
+	sim.reset()
 
 	place(0)
 	var link := func() -> void:

@@ -49,6 +49,14 @@ func test_wrecks_are_cleared_together_whatever_a_handler_does() -> void:
 	check(sim.structure_wrecks == ["junk"] + repeated(far, 100000))
 
 
+func test_wrecks_that_a_handler_has_removed_are_not_each_searched_for() -> void:
+	var wrecks := range(200000).map(func(id): return [id, HOUSE, at(90 if id < 100000 else 0, 0), 4.0, 9.0])
+	sim.structure_wrecks = wrecks
+	sim.wreck_cleared.connect(func(_id): wrecks.resize(100000))
+	sim.build_now([place(BUILDER, 0, 12)], HOUSE, ZERO)
+	same([signals.filter(func(s): return s[0] == "wreck_cleared"), wrecks.size()], [[["wreck_cleared", 100000]], 100000])
+
+
 func test_each_of_many_sites_clears_its_own_wrecks_of_a_long_list() -> void:
 	var points := range(20).map(func(i): return at(12 * i, 0))
 	var builders := points.map(func(point): return place(BUILDER, point.x, 12))
@@ -93,3 +101,10 @@ func test_a_crowd_that_finds_no_slot_for_a_site_is_warned_once() -> void:
 	sim._high_water = 8192
 	sim.order_build_line(builders, HOUSE, [ZERO, at(8, 0)], true, 0)
 	same([take(heard).size(), sim.build_queue], [2, {}])
+
+
+func test_a_walk_from_far_off_the_field_meets_the_border_cells_on_its_way() -> void:
+	var walk := ground.has_clear_walk.bind(at(-15000, -40), at(-500, 42))
+	for row: Array in [[Vector2i(0, 140), true], [Vector2i(0, 128), false]]:
+		Ground.set_cell(ground, row[0])
+		same(walk.call(), row[1], row[0])

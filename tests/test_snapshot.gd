@@ -95,7 +95,8 @@ func test_a_bad_snapshot_changes_nothing() -> void:
 		{_free_shots = [0], shot_alive = [1]}, {_free_shots = [0, 0], shot_alive = []}, {_free_shots = [sim._shot_high_water]},
 		{visibility = [grid, grid.slice(1)]}, {visibility = [grid, 5]}, {_cell_level = [0]}, {radar_seen = [[], []]},
 		{_death_vision = range(8193)}, {eliminated = range(257)}, {rolling_out = crowd},
-		{progress = [0, 0, 1, 1, 1, 1], upgrades = [1, -1, -1, -1, -1, -1]},
+		{progress = [0, 0, 1, 0, 1, 1], upgrades = [1, 3, -1, -1, -1, -1]}, {_high_water = 5},
+		{structure_wrecks = range(8193)},
 	]:
 		restore_with(changes)
 		expect_message("Sim.restore: bad snapshot")
@@ -110,7 +111,8 @@ func test_a_bad_snapshot_changes_nothing() -> void:
 func test_states_that_the_rules_play_on_in_can_be_restored() -> void:
 	var grid := PackedByteArray()
 	grid.resize(4096)
-	place(define())
+	for i in 2:
+		put(sim.spawn(define(), 0, ZERO, false), {upgrades = 0})
 	for row: Array in [["visibility", [grid, grid]], ["visibility", [grid]], ["eliminated", [0]], ["team_present", [1, 0, 1]]]:
 		sim.set(row[0], row[1])
 		run(6)

@@ -94,7 +94,11 @@ public:
         if (_can_check(key))
             _release_through(engine::api.Dictionary_erase, key);
     }
-    void clear() { _release_through(engine::api.Dictionary_clear); }
+    void clear() {
+        // Released last, since that can run script code, which must not find it half emptied.
+        const Array held[] = {keys(), values()};
+        _release_through(engine::api.Dictionary_clear);
+    }
 
 private:
     /// A typed Dictionary asks an object for its class.

@@ -4,6 +4,9 @@
 
 #include "math/angle.h"
 
+#include <array>
+#include <bit>
+
 namespace rts {
 
 struct Vector2 {
@@ -54,6 +57,10 @@ struct Vector3 {
     constexpr float distance_squared_to(Vector3 v) const { return (v - *this).length_squared(); }
     float distance_to(Vector3 v) const { return (v - *this).length(); }
     bool is_finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+
+    /// A key to sort or look up by, NaN included. Adding zero makes the two zeros one value.
+    using Bits = std::array<uint32_t, 3>;
+    Bits bits() const { return std::bit_cast<Bits>(*this + Vector3()); }
 
     /// The vector's shadow on the ground plane.
     constexpr Vector3 flat() const { return {x, 0.0f, z}; }

@@ -104,6 +104,11 @@ struct StructureWreck {
     static std::optional<StructureWreck> read(const Variant& record);
 };
 
+/// A wreck, and where it stood in its list before any handler ran.
+struct ListedWreck : StructureWreck {
+    int64_t index;
+};
+
 struct DeathVisionRecord {
     enum Field { TEAM, POSITION, RADIUS, EXPIRY };
 

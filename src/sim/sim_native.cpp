@@ -43,6 +43,7 @@ void SimNative::_refresh_pointers() {
     const auto refresh = [this](const char*, auto column) { (this->*column).refresh(); };
     for_each_slot_column(refresh);
     for_each_definition_column(refresh);
+    _site_memory.survey.reset();
 }
 
 /// For a write that can change what kind of thing stands in a slot.

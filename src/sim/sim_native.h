@@ -328,14 +328,23 @@ private:
         Vector3 centre;
         double radius;
     };
+    /// What a team finds at the place of a job.
+    struct Survey {
+        BuildJob job;
+        int32_t team;
+        int32_t site; // One to join.
+        bool clear;   // For a new one.
+    };
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
         std::vector<WreckCircle> wrecks; // One for each entry of structure_wrecks.
         std::optional<BuildJob> without_slot;
+        std::optional<Survey> survey; // The last one, until script code runs or a builder works.
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);
     void _start_idle_builders();
+    Survey _survey(const BuildJob& job, int32_t for_team);
     bool _is_hopeless(int32_t builder, const BuildJob& job);
     std::optional<BuildJob> _first_possible_job(int32_t builder, Array& queue);
     int32_t _start_next_job(int32_t builder);
@@ -363,10 +372,8 @@ private:
     void _evict_units(int32_t structure, Vector3 at, double radius);
 
     // economy/wrecks.cpp
-    struct ListedWreck;
     int32_t _leave_wreck(int32_t building);
     std::vector<ListedWreck> _wrecks_under(Vector3 at, double radius);
-    void _remove_wrecks(std::span<const ListedWreck> wrecks, int64_t& shift);
     bool _clear_wrecks_at(int32_t definition, Vector3 at);
 
     // movement/ground.cpp

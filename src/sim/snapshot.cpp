@@ -2,8 +2,6 @@
 
 #include "sim/sim_native.h"
 
-#include <ranges>
-
 namespace rts {
 
 namespace {
@@ -14,9 +12,31 @@ constexpr const char* GENERATOR_KEY = "__rng";
 /// The collapse walks the slots once per team, so a snapshot must not bring teams without number.
 constexpr int32_t MAX_TEAMS = 256;
 
+/// Every new site has to get past them, and they take a tenth of the bytes that a real wreck does.
+constexpr int64_t MAX_MALFORMED_WRECKS = 8192;
+
 template <typename T>
 PackedArray<T> first_entries(const Column<T>& column, int32_t count) {
     return PackedArray<T>(column.elements().first(count));
+}
+
+bool holds_for_the_living(const PackedByteArray& living, auto rule) {
+    for (int32_t id = 0; id < MAX_ENTITIES; ++id) {
+        if (living.get(id) != 0 && !rule(id))
+            return false;
+    }
+    return true;
+}
+
+/// Only what is finished can be upgraded. A chain of sites would hand one queue all along it in a tick.
+bool has_sound_upgrades(const PackedByteArray& living, const PackedFloat32Array& progress,
+                        const PackedInt32Array& upgrades) {
+    const auto is_site = [&](int32_t id) { return living.get(id) != 0 && !(progress.get(id) >= 1.0f); };
+    const auto is_link = [&](int32_t id) {
+        return is_site(id) && upgrades.get(id) != id && is_site(upgrades.get(id));
+    };
+    return holds_for_the_living(living,
+                                [&](int32_t id) { return !(is_link(id) && is_link(upgrades.get(id))); });
 }
 
 /// Whether a free list hands out only dead slots below the high-water mark, and none of them twice.
@@ -50,6 +70,13 @@ bool has_sound_fog(const MatchState& state) {
 bool has_sound_teams(const MatchState& state) {
     return std::max({state.team_present.size(), state.eliminated.size(), state._collapse_cursor.size()}) <=
            MAX_TEAMS;
+}
+
+bool has_sound_wrecks(const MatchState& state) {
+    int64_t malformed = 0;
+    for (int64_t i = 0; const Variant* record = state.structure_wrecks.peek(i); ++i)
+        malformed += !StructureWreck::read(*record);
+    return malformed <= MAX_MALFORMED_WRECKS;
 }
 
 class Checksum {
@@ -90,18 +117,9 @@ PackedByteArray SimNative::snapshot() const {
 bool SimNative::_is_sound(const Dictionary& saved, const MatchState& loaded) const {
     const auto leaves = [&saved](const auto&... keys) { return !(saved.has(keys) || ...); };
     const PackedByteArray living = saved.read("alive", alive.array());
-    const auto holds_for_the_living = [&living](auto rule) {
-        return std::ranges::all_of(std::views::iota(0, MAX_ENTITIES),
-                                   [&](int32_t id) { return living.get(id) == 0 || rule(id); });
-    };
     const PackedInt32Array definitions = saved.read("def_id", def_id.array());
     const auto has_known_definition = [&](int32_t id) { return _is_definition(definitions.get(id)); };
-
-    // Only what is finished can be upgraded. A chain of sites would hand one queue all along it in a tick.
-    const PackedInt32Array replaced = saved.read("upgrades", upgrades.array());
-    const PackedFloat32Array built = saved.read("progress", progress.array());
-    const auto is_site = [&](int32_t id) { return living.get(id) != 0 && !(built.get(id) >= 1.0f); };
-    const auto upgrades_no_site = [&](int32_t id) { return !is_site(replaced.get(id)); };
+    const auto is_handed_out = [&](int32_t id) { return id < loaded._high_water; };
 
     return in_range(saved.read<int64_t>("_high_water"), MAX_ENTITIES + 1) &&
            in_range(saved.read<int64_t>("_shot_high_water"), MAX_SHOTS + 1) &&
@@ -110,8 +128,12 @@ bool SimNative::_is_sound(const Dictionary& saved, const MatchState& loaded) con
            (leaves("_free_shots", "_shot_high_water", "shot_alive") ||
             holds_only_free_slots(loaded._free_shots, loaded._shot_high_water,
                                   saved.read("shot_alive", shot_alive.array()))) &&
-           (leaves("alive", "def_id") || holds_for_the_living(has_known_definition)) &&
-           (leaves("alive", "upgrades", "progress") || holds_for_the_living(upgrades_no_site)) &&
+           (leaves("alive", "def_id") || holds_for_the_living(living, has_known_definition)) &&
+           (leaves("alive", "upgrades", "progress") ||
+            has_sound_upgrades(living, saved.read("progress", progress.array()),
+                               saved.read("upgrades", upgrades.array()))) &&
+           (leaves("alive", "_high_water") || holds_for_the_living(living, is_handed_out)) &&
+           (leaves("structure_wrecks") || has_sound_wrecks(loaded)) &&
            (leaves("rolling_out") || loaded.rolling_out.keys().size() <= MAX_ENTITIES) &&
            (leaves("visibility", "_cell_level") || has_sound_fog(loaded)) &&
            (leaves("_death_vision") || loaded._death_vision.size() <= MAX_DEATH_VISION) &&

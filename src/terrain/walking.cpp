@@ -109,8 +109,10 @@ bool TerrainNative::_walk_line_clear(Vector3 from, Vector3 to, bool ignore_struc
     };
     for (int32_t i = 1; i <= steps; ++i) {
         if (i % LEAP == 1 && steps > LEAP) {
-            if (const int32_t last = std::min(i + LEAP - 1, steps);
-                _is_plain_between(sample(i - 1), sample(last))) {
+            const int32_t last = std::min(i + LEAP - 1, steps);
+            // Off the field, one cell of the border stands for all the ground beyond it.
+            const bool same_cell = i > 1 && Cells::at(sample(i - 1)) == Cells::at(sample(last));
+            if (same_cell || _is_plain_between(sample(i - 1), sample(last))) {
                 tile = Tiles::at(sample(last));
                 i = last;
                 continue;

@@ -2,7 +2,6 @@
 
 #include "sim/sim_native.h"
 
-#include <bit>
 #include <bitset>
 #include <set>
 
@@ -89,8 +88,7 @@ int32_t SimNative::build_now(const PackedInt32Array& ids, int32_t definition, Ve
 }
 
 Array SimNative::planned_jobs(int32_t for_team) const {
-    using SiteBits = std::array<uint32_t, 3>;
-    std::set<std::pair<int32_t, SiteBits>> seen;
+    std::set<std::pair<int32_t, Vector3::Bits>> seen;
     Array jobs;
     const Array builders = build_queue.keys();
     for (int64_t i = 0; const Variant* key = builders.peek(i); ++i) {
@@ -99,9 +97,8 @@ Array SimNative::planned_jobs(int32_t for_team) const {
         if (!_is_live(id) || team[id] != for_team || !queue)
             continue;
         for (int64_t j = 0; const Variant* record = queue->peek(j); ++j) {
-            // Adding zero makes the two zeros one value.
             const std::optional<BuildJob> job = BuildJob::read(*record);
-            if (job && seen.emplace(job->definition, std::bit_cast<SiteBits>(job->site + Vector3())).second)
+            if (job && seen.emplace(job->definition, job->site.bits()).second)
                 jobs.append(*record);
         }
     }
@@ -119,24 +116,30 @@ void SimNative::_start_idle_builders() {
     }
 }
 
+/// A crowd of builders, or a queue, often asks about one job many times in a row.
+SimNative::Survey SimNative::_survey(const BuildJob& job, int32_t for_team) {
+    std::optional<Survey>& last = _site_memory.survey;
+    if (!last || last->job != job || last->team != for_team) {
+        const int32_t site = _find_site(job.definition, job.site, for_team);
+        last = {job, for_team, site, site == NONE && is_placement_clear(job.definition, job.site, for_team)};
+    }
+    return *last;
+}
+
 bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job) {
-    if (!_is_definition(job.definition))
-        return true;
-    if (_find_site(job.definition, job.site, team[builder]) != NONE)
-        return false;
+    const Survey found = _survey(job, team[builder]);
     // A builder that has walked as far as it can and is still out of range gives the job up.
     const bool arrived = state[builder] == ORDER_IDLE && order_pos[builder] == job.site;
-    return (arrived && !_in_build_range_of(builder, job.definition, job.site)) ||
-           !is_placement_clear(job.definition, job.site, team[builder]);
+    return found.site == NONE &&
+           (!found.clear || (arrived && !_in_build_range_of(builder, job.definition, job.site)));
 }
 
 /// Drops jobs until one can be joined, started or walked to, and gives that one.
 std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& queue) {
     std::vector<int64_t> dropped;
-    std::optional<BuildJob> job;
     for (int64_t i = 0; const Variant* record = queue.peek(i); ++i) {
-        const std::optional<BuildJob> before = std::exchange(job, BuildJob::read(*record));
-        if (job && job != before && !_is_hopeless(builder, *job))
+        const std::optional<BuildJob> job = BuildJob::read(*record);
+        if (job && _is_definition(job->definition) && !_is_hopeless(builder, *job))
             return dropped.empty() || queue.remove_all(dropped) ? job : std::nullopt;
         dropped.push_back(i);
     }
@@ -152,7 +155,7 @@ int32_t SimNative::_start_next_job(int32_t builder) {
 
     int32_t started = NONE;
     if (const std::optional<BuildJob> job = _first_possible_job(builder, *queue)) {
-        const int32_t existing = _find_site(job->definition, job->site, team[builder]);
+        const int32_t existing = _survey(*job, team[builder]).site;
         if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
             _walk_to_site(builder, job->site);
         } else if (queue->remove_at(0)) {

@@ -2,6 +2,8 @@
 
 #include "sim/sim_native.h"
 
+#include <set>
+
 namespace rts {
 
 namespace {
@@ -13,28 +15,56 @@ constexpr double SAME_SPOT_DISTANCE = 0.5;
 /// time in proportion to the list, so a longer one is read once, and loses a site's wrecks together.
 constexpr int64_t LONG_LIST = 1024;
 
-} // namespace
+/// Finds wrecks again, front to back, in a list that signal handlers may be changing.
+class WreckFinder {
+public:
+    explicit WreckFinder(Array& wrecks) : _wrecks(wrecks) {}
 
-/// A wreck, and where it stood in the list before any handler ran.
-struct SimNative::ListedWreck : StructureWreck {
-    int64_t index;
-
-    /// Where it stands now, or -1. `shift` is how far the wreck before it had moved, and is kept up.
-    int64_t find_in(const Array& wrecks, int64_t& shift) const {
-        const int64_t count = wrecks.size();
-        const int64_t guess = clamp<int64_t>(index + shift, 0, count);
+    /// Where a wreck stands now, or -1. The search starts where it would be had it moved like the last.
+    int64_t find(const ListedWreck& wreck) {
+        if (_left && !_left->contains(_key_of(wreck)))
+            return -1;
+        const int64_t count = _wrecks.size();
+        const int64_t guess = clamp<int64_t>(wreck.index + _shift, 0, count);
         for (int64_t distance = 0; distance <= count; ++distance) {
-            for (const int64_t i : {guess - distance, guess + distance}) {
-                const std::optional<StructureWreck> listed = read(wrecks[i]);
-                if (listed && listed->id == id && listed->position == position) {
-                    shift = i - index;
-                    return i;
+            for (const int64_t index : {guess - distance, guess + distance}) {
+                if (_key_at(index) == _key_of(wreck)) {
+                    _shift = index - wreck.index;
+                    return index;
                 }
             }
         }
+        // A handler has removed it, and maybe many more, which must not each cost a whole search.
+        _left.emplace();
+        for (int64_t index = 0; index < count; ++index)
+            _left->insert(_key_at(index));
         return -1;
     }
+
+    void remove(std::span<const ListedWreck> wrecks) {
+        std::set<int64_t> found;
+        for (const ListedWreck& wreck : wrecks)
+            found.insert(find(wreck));
+        found.erase(-1);
+        if (_wrecks.remove_all(std::vector(found.begin(), found.end())))
+            _shift -= std::ssize(found);
+    }
+
+private:
+    using Key = std::optional<std::pair<int64_t, Vector3::Bits>>;
+
+    static Key _key_of(const StructureWreck& wreck) { return {{wreck.id, wreck.position.bits()}}; }
+    Key _key_at(int64_t index) const {
+        const std::optional<StructureWreck> wreck = StructureWreck::read(_wrecks[index]);
+        return wreck ? _key_of(*wreck) : std::nullopt;
+    }
+
+    Array& _wrecks;
+    int64_t _shift = 0;
+    std::optional<std::set<Key>> _left;
 };
+
+} // namespace
 
 /// Gives the new wreck's id.
 int32_t SimNative::_leave_wreck(int32_t building) {
@@ -63,10 +93,9 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
     const uint32_t epoch = _epoch;
     bool rebuilds = false;
     std::vector<ListedWreck> cleared;
-    int64_t shift = 0;
-    // Handlers may change the list, so each wreck is looked up again.
+    WreckFinder finder(structure_wrecks);
     for (const ListedWreck& wreck : _wrecks_under(at, _d_radius[definition])) {
-        if (wreck.find_in(structure_wrecks, shift) < 0)
+        if (finder.find(wreck) < 0)
             continue;
         rebuilds |= wreck.definition == definition && at.distance_to(wreck.position) < SAME_SPOT_DISTANCE;
         _emit("wreck_cleared", wreck.id);
@@ -74,13 +103,13 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
             return rebuilds;
         cleared.push_back(wreck);
         if (structure_wrecks.size() < LONG_LIST)
-            _remove_wrecks(std::exchange(cleared, {}), shift);
+            finder.remove(std::exchange(cleared, {}));
     }
-    _remove_wrecks(cleared, shift);
+    finder.remove(cleared);
     return rebuilds;
 }
 
-std::vector<SimNative::ListedWreck> SimNative::_wrecks_under(Vector3 at, double radius) {
+std::vector<ListedWreck> SimNative::_wrecks_under(Vector3 at, double radius) {
     std::vector<WreckCircle>& circles = _site_memory.wrecks;
     if (structure_wrecks.size() < LONG_LIST || structure_wrecks.size() != std::ssize(circles)) {
         circles.clear();
@@ -102,18 +131,6 @@ std::vector<SimNative::ListedWreck> SimNative::_wrecks_under(Vector3 at, double 
         return true;
     });
     return covered;
-}
-
-void SimNative::_remove_wrecks(std::span<const ListedWreck> wrecks, int64_t& shift) {
-    std::vector<int64_t> indices;
-    for (const ListedWreck& wreck : wrecks) {
-        if (const int64_t index = wreck.find_in(structure_wrecks, shift); index >= 0)
-            indices.push_back(index);
-    }
-    std::ranges::sort(indices);
-    indices.erase(std::ranges::unique(indices).begin(), indices.end());
-    if (structure_wrecks.remove_all(indices))
-        shift -= std::ssize(indices);
 }
 
 } // namespace rts
