@@ -110,10 +110,11 @@ bool TerrainNative::_walk_line_clear(Vector3 from, Vector3 to, bool ignore_struc
     for (int32_t i = 1; i <= steps; ++i) {
         if (i % LEAP == 1 && steps > LEAP) {
             const int32_t last = std::min(i + LEAP - 1, steps);
+            const Vector3 here = sample(i - 1);
+            const Vector3 there = sample(last);
             // Off the field, one cell of the border stands for all the ground beyond it.
-            const bool same_cell = i > 1 && Cells::at(sample(i - 1)) == Cells::at(sample(last));
-            if (same_cell || _is_plain_between(sample(i - 1), sample(last))) {
-                tile = Tiles::at(sample(last));
+            if (_is_plain_between(here, there) || (i > 1 && Cells::at(here) == Cells::at(there))) {
+                tile = Tiles::at(there);
                 i = last;
                 continue;
             }
