@@ -47,7 +47,7 @@ public:
     /// This object when it is of the class or of one derived from it, else null.
     Object only_if(const char* class_name) const { return is_class(class_name) ? *this : Object(); }
 
-    // Both may run script code. For a null handle or an unknown name they give Nil, and nothing.
+    // Both may run script code. For a null handle or an unknown name, `get` gives Nil and `call` no value.
     Variant get(const char* property) const;
     std::optional<Variant> call(const char* method, const auto&... args) const {
         return variant().call(method, args...);
