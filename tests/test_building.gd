@@ -206,6 +206,26 @@ func test_production_waits_for_a_slot_and_survives_handlers() -> void:
 	same([sim.production_queue[factory], sim.def_id[sim.build_target[factory]]], [[SCOUT], TANK])
 
 
+func test_a_full_table_is_reported_once_until_a_slot_comes_free() -> void:
+	var factories := [place(FACTORY), place(FACTORY, 40, 0)]
+	var spare := place(TANK, 0, 40)
+	for factory: int in factories:
+		sim.production_queue[factory] = [TANK, TANK]
+	sim._high_water = 8192
+	run(5)
+	expect_message("Sim: entity limit reached, spawn ignored.")
+	sim.destroy(spare)
+	run(5)
+	same(factories.map(func(factory): return sim.production_queue[factory].size()), [1, 2], "one took the slot")
+	expect_message("entity limit")
+	for renewal: Callable in [func(): sim.restore(sim.snapshot()), sim.reset]:
+		renewal.call()
+		sim._high_water = 8192
+		for i in 3:
+			sim.spawn(TANK, 0, ZERO, true)
+		expect_message("entity limit")
+
+
 func test_a_factory_may_build_its_own_upgrade() -> void:
 	var old := place(define(defs[FACTORY], {builds = [BIG_FACTORY]}), 2, 2)
 	var site := sim.order_build([old], BIG_FACTORY, at(2, 2))

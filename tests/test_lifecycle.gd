@@ -52,7 +52,7 @@ func test_slots_are_reused_last_freed_first_up_to_the_limit() -> void:
 	sim._free_slots = [8192, -1]
 	for i in 2:
 		same(place(def), -1)
-		expect_message("Sim: entity limit reached, spawn ignored.")
+	expect_message("Sim: entity limit reached, spawn ignored.")
 	sim._high_water = 8191
 	same(place(def), 8191)
 	var saved := sim.snapshot()
@@ -93,7 +93,8 @@ func test_a_reused_slot_inherits_no_enemies_or_helpers() -> void:
 	put(others[0], {attack_target = victim, build_target = victim, state = MOVE})
 	put(others[1], {build_target = victim, state = BUILD})
 	put(others[2], {build_target = victim, state = REPAIR, attack_target = ordered})
-	sim.rolling_out = {others[0]: victim, others[1]: ordered}
+	# Only an integer names the factory that a unit leaves.
+	sim.rolling_out = {null: victim, others[0]: victim, "junk": float(victim), others[1]: ordered, others[2]: victim}
 	sim.destroy(victim)
 	expect(ordered, {forced_target = victim}, "destroy itself leaves them")
 
@@ -102,7 +103,7 @@ func test_a_reused_slot_inherits_no_enemies_or_helpers() -> void:
 	expect(others[0], {attack_target = -1, build_target = -1, state = MOVE})
 	expect(others[1], {build_target = -1, state = IDLE})
 	expect(others[2], {build_target = -1, state = IDLE, attack_target = ordered})
-	same([sim.shot_target[0], sim.rolling_out], [-1, {others[1]: ordered}])
+	same([sim.shot_target[0], sim.rolling_out], [-1, {"junk": float(victim), others[1]: ordered}])
 
 
 func test_removing_a_building_keeps_an_overlapping_footprint() -> void:

@@ -82,6 +82,12 @@ public:
         return get(key, fallback).template to<T>();
     }
 
+    /// The first key, in insertion order, whose value is of the same type and equal; else null. One pass in
+    /// the engine, which copies nothing.
+    Variant find_key(const Variant& value) const {
+        return engine::ask_builtin<Variant>(engine::api.Dictionary_find_key, this, value);
+    }
+
     // Copies, in insertion order.
     Array keys() const { return engine::ask_builtin<Array>(engine::api.Dictionary_keys, this); }
     Array values() const { return engine::ask_builtin<Array>(engine::api.Dictionary_values, this); }
@@ -90,9 +96,9 @@ public:
         if (_can_check(key) && _can_check(value))
             _release_through(engine::api.Dictionary_set, key, value);
     }
-    void erase(const Variant& key) {
-        if (_can_check(key))
-            _release_through(engine::api.Dictionary_erase, key);
+    /// False when there was no such key.
+    bool erase(const Variant& key) {
+        return _can_check(key) && _release_through(engine::api.Dictionary_erase, key);
     }
     void clear() {
         // Released last, since that can run script code, which must not find it half emptied.

@@ -75,10 +75,12 @@ protected:
 
     /// Calls a method that may release an element, and so run that object's script. The copy keeps the
     /// container alive even if the script replaces this very handle.
-    void _release_through(GDExtensionPtrBuiltInMethod method, const auto&... args) {
+    /// Gives the method's result where it has one: whether it did anything.
+    bool _release_through(GDExtensionPtrBuiltInMethod method, const auto&... args) {
         const Builtin self = *this;
-        bool ignored = false;
-        engine::call_builtin(method, &self, &ignored, args...);
+        bool done = false;
+        engine::call_builtin(method, &self, &done, args...);
+        return done;
     }
 
 private:
@@ -137,6 +139,7 @@ public:
         return engine::api.variant_can_convert_strict(type(), VariantTraits<T>::TYPE);
     }
 
+    bool is_null() const { return type() == GDEXTENSION_VARIANT_TYPE_NIL; }
     bool is_number() const { return is<int64_t>() || is<double>(); }
 
     /// A release engine takes such a value for a living object, and reads the freed memory.

@@ -42,9 +42,12 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     const bool reused = !_free_slots.is_empty();
     const int32_t id = _alloc_slot();
     if (id == NONE) {
-        push_warning("Sim: entity limit reached, spawn ignored.");
+        // Factories ask again every tick, so a full table is reported once, until a slot comes free.
+        if (std::exchange(_full_table_reported_in, _epoch) != _epoch)
+            push_warning("Sim: entity limit reached, spawn ignored.");
         return {};
     }
+    _full_table_reported_in.reset();
     _refresh_pointers();
     if (reused)
         _end_references_to(id);
@@ -93,11 +96,11 @@ void SimNative::_end_references_to(int32_t slot) {
         if (shot_target[shot] == slot)
             shot_target[shot] = NONE;
     }
-    const Array units = rolling_out.keys();
-    const Array factories = rolling_out.values();
-    for (int64_t i = 0; const Variant* factory = factories.peek(i); ++i) {
-        if (read_index(*factory) == slot)
-            rolling_out.erase(units[i]);
+    // A reuse must not copy a long list. A null key that holds the slot is found as null too.
+    for (const Variant factory = int64_t{slot};;) {
+        const Variant unit = rolling_out.find_key(factory);
+        if ((unit.is_null() && read_index(rolling_out.get(unit)) != slot) || !rolling_out.erase(unit))
+            return;
     }
 }
 

@@ -492,6 +492,7 @@ private:
     std::array<uint32_t, MAX_ENTITIES> _spawn_serial{};
     std::array<uint32_t, MAX_SHOTS> _shot_serial{};
     uint32_t _epoch = 0; // Rises with every reset and restore, which end whatever was under way.
+    std::optional<uint32_t> _full_table_reported_in; // The epoch, until a spawn finds a slot again.
 
     bool _profiling = false;
     Callback _profile_begin;

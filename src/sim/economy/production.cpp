@@ -38,8 +38,10 @@ void SimNative::clear_queue(int32_t factory) {
 void SimNative::set_production_repeat(int32_t factory, bool enabled) {
     if (!_is_active(factory) || !_is_kind(factory, KIND_FACTORY) || enabled == _repeats(factory))
         return;
-    if (!enabled)
-        return production_repeat.erase(factory);
+    if (!enabled) {
+        production_repeat.erase(factory);
+        return;
+    }
     production_repeat.set(factory, true);
     // The unit in production has already left the queue, and belongs in the cycle.
     if (_is_live(build_target[factory]))
