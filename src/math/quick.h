@@ -7,7 +7,9 @@
 
 namespace rts {
 
-/// Within 1e-13, beyond the rounding of the angle itself, for angles up to 1e16.
+/// Within 1e-13 of the sine for angles up to 600 in size. Past that the error grows to about 1.6e-16 of the
+/// angle, 2e-4 at 1e12, until by 1e16 the result is just some value from -1 to 1. Past 7e16 it can be any
+/// number, but the drawer's clock stops at 1e15 seconds, and its places and speeds stay below 1e9.
 constexpr double quick_sin(double angle) {
     constexpr double ROUNDER = 0x1.8p52; // A sum with this has no bits left for a fraction.
     const double turns = angle * (1.0 / TAU);
@@ -25,7 +27,9 @@ constexpr SinCos<float> quick_sin_cos(double angle) {
     return {static_cast<float>(quick_sin(angle)), static_cast<float>(quick_sin(angle + PI / 2))};
 }
 
-/// Within 1e-8 for finite arguments.
+/// Within 1e-8 for finite arguments, the larger of which in size is at least the smallest normal double,
+/// 2.2e-308, and for two zeros. Between two smaller ones it can be off by up to pi / 4; the drawer's come
+/// from floats, and never are.
 inline double quick_atan2(double y, double x) {
     const double larger = std::max(std::abs(x), std::abs(y));
     const double t =
