@@ -31,6 +31,7 @@ dist: release
 	@rm -rf build/dist
 	@cmake --install build/release --prefix build/dist --strip >/dev/null
 	@cp -r doc_classes build/dist/addons/rts_native/
+	@install -D --mode=644 docs/integration.md build/dist/addons/rts_native/docs/integration.md
 	@tar -C build/dist -czf build/rts_native.tar.gz addons
 	@echo "Packed build/rts_native.tar.gz: unpack it in a Godot project's folder."
 
