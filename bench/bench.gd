@@ -8,9 +8,16 @@ const Yardsticks := preload("yardsticks.gd")
 
 const WARM_UP := 30
 const SAMPLES := 180
+## How many samples of a yardstick, and then of its workload, are taken in a row. Taken one by one, each would
+## find the caches cold from the other.
+const TURN := 5
 const MB := 1024.0 * 1024.0
 
-var _yardstick := {}
+## Each gives the milliseconds of one more sample of its yardstick.
+var _yardsticks := {}
+## All the samples of each yardstick in the run.
+var _yardstick_times := {A = [], B = []}
+var _rows := []
 var _phase_tables := ""
 
 
@@ -18,31 +25,42 @@ func _initialize() -> void:
 	print("%s, %s\n" % [OS.get_processor_name(), SimNative.build_info()])
 	# Before anything has been freed that a new object could take its memory from.
 	var sizes := _object_sizes()
-	_yardstick.A = _median(await Yardsticks.avoidance(self, 60))
-	_yardstick.B = _median(_times(15, Yardsticks.pose_in_script.bind(PackedFloat32Array())))
+	var avoidance := Yardsticks.Avoidance.new(self)
+	_yardsticks.A = avoidance.sample
+	_yardsticks.B = func() -> float: return _times(1, Yardsticks.pose_in_script.bind(PackedFloat32Array()))[0]
+	for warm_up in 3:
+		await avoidance.sample()
 
-	_row(["workload", "median", "ratio", "budget", "slowest"])
-	_row(["---", "---:", "---:", "---:", "---:"])
-	_row(["yardstick A: engine avoidance, 8000 agents", "%.2f ms" % _yardstick.A, "", "", ""])
-	_row(["yardstick B: posing in script, 8000 x 8", "%.2f ms" % _yardstick.B, "", "", ""])
 	var only := OS.get_cmdline_user_args()
 	for workload: Callable in [march, battle, frames, commands, idle, growth]:
 		if only.is_empty() or workload.get_method() in only:
-			workload.call()
+			await workload.call()
 	_row(["memory of a SimNative", "%.1f MB" % sizes[0], "", "8 MB", ""])
 	_row(["memory of a UnitDrawer", "%.1f MB" % sizes[1], "", "20 MB", ""])
+
+	var pooled := func(yardstick: String) -> String:
+		var times: Array = _yardstick_times[yardstick]
+		return "%.2f ms" % _median(times) if times else ""
+	var table := [
+		["workload", "median", "ratio", "budget", "slowest"],
+		["---", "---:", "---:", "---:", "---:"],
+		["yardstick A: engine avoidance, 8000 agents", pooled.call("A"), "", "", ""],
+		["yardstick B: posing in script, 8000 x 8", pooled.call("B"), "", "", ""],
+	]
+	for cells: Array in table + _rows:
+		print("| %-42s | %8s | %7s | %7s | %8s |" % cells)
 	print(_phase_tables)
 	quit()
 
 
 func march() -> void:
-	var times := _tick_times("march", _marching([Defs.TANK], 8000))
-	_report("march: a tick, 8000 tracked units", times, "A", 1.0)
+	var many: Array = await _tick_times("march", _marching([Defs.TANK], 8000), "march: a tick, 8000 tracked units", 1.0)
 	var small := _marching([Defs.TANK], 1000)
-	var few := _times(SAMPLES, small.tick, small.drain)
-	_row(["march: cost per unit, 8000 against 1000", "", "%.2f x" % (_median(times) / 8 / _median(few)), "1.3 x", ""])
-	var obstructed := _tick_times("obstructed march", _marching([Defs.TANK], 8000, 0.03))
-	_report("march: with 3% of the tiles blocked", obstructed, "A", 1.2)
+	# Each against its own samples of the yardstick, so that the load cancels out.
+	var few: Array = await _alternate("A", SAMPLES, small.tick, small.drain)
+	_row(["march: cost per unit, 8000 against 1000", "", "%.2f x" % (_ratio(many) / 8 / _ratio(few)), "1.3 x", ""])
+	var obstructed := _marching([Defs.TANK], 8000, 0.03)
+	await _tick_times("obstructed march", obstructed, "march: with 3% of the tiles blocked", 1.2)
 
 
 func battle() -> void:
@@ -53,22 +71,22 @@ func battle() -> void:
 	# Nobody dies, so that every tick is one of 8000 units.
 	for id in 8000:
 		world.sim.put("health", id, 1e6)
-	_report("battle: a tick, 2 x 4000 mixed units", _tick_times("battle", world), "A", 1.5)
+	await _tick_times("battle", world, "battle: a tick, 2 x 4000 mixed units", 1.5)
 
 
 func frames() -> void:
 	for row: Array in [["tracked", [Defs.TANK], 0.15], ["mixed", World.PARTS.keys(), 0.45]]:
 		var world := _marching(row[1], 8000)
 		_times(WARM_UP, world.frame, _ticker(world))
-		_report("frame: 8000 %s units x 8 parts" % row[0], _times(SAMPLES, world.frame, _ticker(world)), "B", row[2])
+		await _measure("frame: 8000 %s units x 8 parts" % row[0], "B", row[2], SAMPLES, world.frame, _ticker(world))
 
 
 func commands() -> void:
 	var world := _marching([Defs.TANK], 8000)
 	var command := ["move", PackedInt32Array(range(4096)), Vector3(0, 0, 300), false, Vector3.ZERO]
-	_report("one move command, 4096 units", _times(30, world.sim.apply_command.bind(command, 0)), "A", 1.0)
-	_report("a snapshot of 8000", _times(30, world.sim.snapshot), "A", 1.0)
-	_report("its restore", _times(30, world.sim.restore.bind(world.sim.snapshot())), "A", 1.0)
+	await _measure("one move command, 4096 units", "A", 1.0, 30, world.sim.apply_command.bind(command, 0))
+	await _measure("a snapshot of 8000", "A", 1.0, 30, world.sim.snapshot)
+	await _measure("its restore", "A", 1.0, 30, world.sim.restore.bind(world.sim.snapshot()))
 
 
 func idle() -> void:
@@ -76,7 +94,7 @@ func idle() -> void:
 	var tick_and_frame := func() -> void:
 		world.tick()
 		world.frame()
-	_report("a tick and a frame with no entity", _times(SAMPLES, tick_and_frame), "A", 0.02)
+	await _measure("a tick and a frame with no entity", "A", 0.02, SAMPLES, tick_and_frame)
 
 
 ## Losses are made good as they happen, so the fighting never ends.
@@ -124,10 +142,11 @@ func _ticker(world: World) -> Callable:
 		world.tick()
 
 
-## Whole ticks are timed with the profiler off; then some more give the mean time of each phase.
-func _tick_times(workload: String, world: World) -> Array:
+## Whole ticks are timed with the profiler off, and reported; then some more give the mean time of each phase.
+## Gives what _alternate gives.
+func _tick_times(workload: String, world: World, row: String, budget: float) -> Array:
 	_times(WARM_UP, world.tick, world.drain)
-	var times := _times(SAMPLES, world.tick, world.drain)
+	var timed: Array = await _measure(row, "A", budget, SAMPLES, world.tick, world.drain)
 
 	var phases := {}
 	var last := [0]
@@ -139,7 +158,7 @@ func _tick_times(workload: String, world: World) -> Array:
 	_times(60, world.tick, world.drain)
 	var means := phases.keys().map(func(phase: String) -> String: return "%s %.2f" % [phase.get_file(), phases[phase] / 60000.0])
 	_phase_tables += "\n%s, ms per phase: %s" % [workload, ", ".join(means)]
-	return times
+	return timed
 
 
 ## Milliseconds for each of some runs of a job. `prepare` runs before each, and is not timed.
@@ -165,10 +184,33 @@ func _resident() -> float:
 	return FileAccess.open("/proc/self/statm", FileAccess.READ).get_line().get_slice(" ", 1).to_int() * 4096 / MB
 
 
-func _report(workload: String, times: Array, yardstick: String, budget: float) -> void:
-	var ratio := "%.3f %s" % [_median(times) / _yardstick[yardstick], yardstick]
+## Times some runs of a job in turns with as many samples of a yardstick, so that a change in the machine's load
+## reaches both alike. Gives the job's milliseconds and the yardstick's.
+func _alternate(yardstick: String, runs: int, job: Callable, prepare := Callable()) -> Array:
+	var times := []
+	var theirs := []
+	while times.size() < runs:
+		var turn := mini(TURN, runs - times.size())
+		for sample in turn:
+			theirs.append(await _yardsticks[yardstick].call())
+		times += _times(turn, job, prepare)
+	_yardstick_times[yardstick] += theirs
+	return [times, theirs]
+
+
+func _ratio(timed: Array) -> float:
+	return _median(timed[0]) / _median(timed[1])
+
+
+## Reports a job against its yardstick, and gives what _alternate gives.
+func _measure(workload: String, yardstick: String, budget: float, runs: int, job: Callable, prepare := Callable()) -> Array:
+	var timed: Array = await _alternate(yardstick, runs, job, prepare)
+	var times: Array = timed[0]
+	var ratio := "%.3f %s" % [_ratio(timed), yardstick]
 	_row([workload, "%.2f ms" % _median(times), ratio, "%s %s" % [budget, yardstick], "%.2f ms" % times.max()])
+	return timed
 
 
+## Rows go below the yardsticks', whose medians are known only at the end.
 func _row(cells: Array) -> void:
-	print("| %-42s | %8s | %7s | %7s | %8s |" % cells)
+	_rows.append(cells)

@@ -1,38 +1,47 @@
-# Two jobs of the engine's own, timed in the same run, that the budgets are ratios to.
+# Two jobs of the engine's own that the budgets are ratios to. Each is timed a sample at a time, in turn
+# with the samples of a workload.
 
 const AGENTS := 8000
 const APART := 4.7
 
 
-## A: one step of the engine's crowd avoidance, on one thread. Milliseconds for each of some steps.
-static func avoidance(tree: SceneTree, steps: int) -> Array:
-	var map := NavigationServer3D.map_create()
-	NavigationServer3D.map_set_active(map, true)
-	var agents := range(AGENTS).map(func(_i: int) -> RID: return NavigationServer3D.agent_create())
-	for agent: RID in agents:
-		NavigationServer3D.agent_set_map(agent, map)
-		NavigationServer3D.agent_set_avoidance_enabled(agent, true)
-		NavigationServer3D.agent_set_radius(agent, 1.5)
-		NavigationServer3D.agent_set_neighbor_distance(agent, 8)
-		NavigationServer3D.agent_set_max_neighbors(agent, 12)
-		NavigationServer3D.agent_set_max_speed(agent, 6)
+## A: one step of the engine's crowd avoidance, on one thread.
+class Avoidance:
+	var _tree: SceneTree
+	var _map := NavigationServer3D.map_create()
+	var _agents := range(AGENTS).map(func(_i: int) -> RID: return NavigationServer3D.agent_create())
+	var _steps := 0
 
-	# The server steps right after the physics callbacks, so with one step per frame it is all that
-	# happens between the last of them and the frame's own.
-	Engine.max_physics_steps_per_frame = 1
-	Engine.physics_ticks_per_second = 1000
-	var times := []
-	for step in steps:
-		await tree.physics_frame
+	func _init(tree: SceneTree) -> void:
+		_tree = tree
+		NavigationServer3D.map_set_active(_map, true)
+		for agent: RID in _agents:
+			NavigationServer3D.agent_set_map(agent, _map)
+			NavigationServer3D.agent_set_avoidance_enabled(agent, true)
+			NavigationServer3D.agent_set_radius(agent, 1.5)
+			NavigationServer3D.agent_set_neighbor_distance(agent, 8)
+			NavigationServer3D.agent_set_max_neighbors(agent, 12)
+			NavigationServer3D.agent_set_max_speed(agent, 6)
+		# The server steps right after the physics callbacks, so with one step per frame it is all that
+		# happens between the last of them and the frame's own.
+		Engine.max_physics_steps_per_frame = 1
+		Engine.physics_ticks_per_second = 1000
+
+	func _notification(what: int) -> void:
+		if what == NOTIFICATION_PREDELETE:
+			for rid: RID in _agents + [_map]:
+				NavigationServer3D.free_rid(rid)
+
+	## Milliseconds for one step.
+	func sample() -> float:
+		await _tree.physics_frame
 		for i in AGENTS:
-			NavigationServer3D.agent_set_position(agents[i], Vector3(i % 90 * APART + step * 0.2, 0, i / 90 * APART))
-			NavigationServer3D.agent_set_velocity(agents[i], Vector3(6, 0, 0))
+			NavigationServer3D.agent_set_position(_agents[i], Vector3(i % 90 * APART + _steps * 0.2, 0, i / 90 * APART))
+			NavigationServer3D.agent_set_velocity(_agents[i], Vector3(6, 0, 0))
+		_steps += 1
 		var start := Time.get_ticks_usec()
-		await tree.process_frame
-		times.append((Time.get_ticks_usec() - start) / 1000.0)
-	for rid: RID in agents + [map]:
-		NavigationServer3D.free_rid(rid)
-	return times.slice(3)
+		await _tree.process_frame
+		return (Time.get_ticks_usec() - start) / 1000.0
 
 
 ## B: one frame of posing in script.
