@@ -54,7 +54,8 @@ double TerrainNative::height_at(Vector3 world) const {
     return relief_enabled ? blend + surface_relief(world.x, world.z) : blend;
 }
 
-/// height_at within 1e-12, for drawing only.
+/// height_at within 1e-12 up to 50,000 from the centre of the field, for drawing only. Farther out the error
+/// grows with the distance, to about 1e-8 at 1e9.
 double TerrainNative::quick_height_at(Vector3 world) const {
     const double blend = _blend_at(world);
     return relief_enabled ? blend + quick_relief(world.x, world.z) : blend;
