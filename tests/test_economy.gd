@@ -119,3 +119,21 @@ func test_a_handler_may_change_the_wreck_list_being_cleared() -> void:
 		sim.structure_wrecks.push_front(wreck.call(id + 10)))
 	sim.build_now([place(BUILDER, 0, 12)], HOUSE, ZERO)
 	same(sim.structure_wrecks, [13, 11].map(wreck))
+
+
+func test_a_short_wreck_list_is_walked_as_the_handler_leaves_it() -> void:
+	var builder := place(BUILDER, 0, 12)
+	# Wrecks 1 and 2 lie under the site and 3 far off; the handler changes the list during 1's signal.
+	for row: Array in [
+		["moves 2 within the site", func(wrecks: Array) -> void: wrecks[1][2] = at(-2, 0), [1, 2], [3]],
+		["moves 3 under the site", func(wrecks: Array) -> void: wrecks[2][2] = at(3, 0), [1, 2, 3], []],
+		["moves 1 away", func(wrecks: Array) -> void: wrecks[0][2] = at(50, 0), [1, 2], [3]],
+		["removes 1 itself", func(wrecks: Array) -> void: wrecks.remove_at(0), [1, 2], [3]],
+		["copies the list", func(wrecks: Array) -> void: sim.structure_wrecks = wrecks.duplicate(true), [1, 2], [3]],
+	]:
+		sim.structure_wrecks = [[1, HOUSE, ZERO, 4.0, 9.0], [2, HOUSE, at(2, 0), 4.0, 9.0], [3, HOUSE, at(90, 0), 4.0, 9.0]]
+		sim.wreck_cleared.connect(func(_id: int) -> void: row[1].call(sim.structure_wrecks), CONNECT_ONE_SHOT)
+		signals.clear()
+		sim.destroy(sim.build_now([builder], HOUSE, ZERO))
+		var cleared := signals.filter(func(s): return s[0] == "wreck_cleared").map(func(s): return s[1])
+		same([cleared, sim.structure_wrecks.map(func(wreck): return wreck[0])], [row[2], row[3]], row[0])

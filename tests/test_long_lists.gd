@@ -57,6 +57,20 @@ func test_wrecks_that_a_handler_has_removed_are_not_each_searched_for() -> void:
 	same([signals.filter(func(s): return s[0] == "wreck_cleared"), wrecks.size()], [[["wreck_cleared", 100000]], 100000])
 
 
+func test_a_short_wreck_list_that_a_handler_makes_long_is_cleared_together() -> void:
+	# Enough that removing them one by one would outlast the time-out. They are counted, not recorded.
+	var heard := []
+	for connection: Dictionary in sim.wreck_cleared.get_connections():
+		sim.wreck_cleared.disconnect(connection.callable)
+	sim.wreck_cleared.connect(heard.append)
+	sim.structure_wrecks = [[1, HOUSE, ZERO, 4.0, 9.0], [2, HOUSE, ZERO, 4.0, 9.0], [3, HOUSE, at(90, 0), 4.0, 9.0]]
+	sim.wreck_cleared.connect(func(_id):
+		sim.structure_wrecks.append_array(repeated([4, HOUSE, ZERO, 4.0, 9.0], 2 * MILLION)), CONNECT_ONE_SHOT)
+	sim.build_now([place(BUILDER, 0, 12)], HOUSE, ZERO)
+	same([heard.slice(0, 2), heard.count(4), heard.size()], [[1, 2], 2 * MILLION, 2 * MILLION + 2])
+	check(sim.structure_wrecks == [[3, HOUSE, at(90, 0), 4.0, 9.0]])
+
+
 func test_each_of_many_sites_clears_its_own_wrecks_of_a_long_list() -> void:
 	var points := range(20).map(func(i): return at(12 * i, 0))
 	var builders := points.map(func(point): return place(BUILDER, point.x, 12))

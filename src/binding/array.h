@@ -24,6 +24,9 @@ public:
     int64_t size() const { return engine::ask_builtin<int64_t>(engine::api.Array_size, this); }
     bool is_empty() const { return size() == 0; }
 
+    /// Whether both handles are one Array, rather than two with equal elements.
+    bool is_same(const Array& other) const { return _shares(other); }
+
     /// Nil for an index outside the Array.
     Variant operator[](int64_t index) const {
         const Variant* element = peek(index);

@@ -73,6 +73,9 @@ public:
 protected:
     static const engine::TypeFunctions& functions() { return engine::api.types[KIND]; }
 
+    /// Whether both handles hold one value of the engine's, not merely equal ones.
+    bool _shares(const Builtin& other) const { return _opaque == other._opaque; }
+
     /// Calls a method that may release an element, and so run that object's script. The copy keeps the
     /// container alive even if the script replaces this very handle.
     /// Gives the method's result where it has one: whether it did anything.

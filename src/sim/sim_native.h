@@ -373,8 +373,9 @@ private:
 
     // economy/wrecks.cpp
     int32_t _leave_wreck(int32_t building);
-    std::vector<ListedWreck> _wrecks_under(Vector3 at, double radius);
     bool _clear_wrecks_at(int32_t definition, Vector3 at);
+    bool _clear_long_list(int32_t definition, Vector3 at, int64_t from);
+    std::vector<ListedWreck> _wrecks_under(Vector3 at, double radius, int64_t from);
 
     // movement/ground.cpp
     void _step_ground(int32_t id, int32_t def, double delta);

@@ -11,9 +11,50 @@ namespace {
 constexpr double WRECK_SECONDS = 300.0;
 constexpr double SAME_SPOT_DISTANCE = 0.5;
 
-/// A shorter list is read anew for every site, and loses each wreck right after its signal. Both take
-/// time in proportion to the list, so a longer one is read once, and loses a site's wrecks together.
+/// A shorter list is walked as each handler leaves it, and loses each wreck right after its signal. Both
+/// take time in proportion to the list, so a longer one is read once, and loses a site's wrecks together.
 constexpr int64_t LONG_LIST = 1024;
+
+bool overlaps(Vector3 at, double radius, Vector3 centre, double other_radius) {
+    return at.distance_squared_to(centre) < square(radius + other_radius);
+}
+
+bool is_rebuilt(const StructureWreck& wreck, int32_t definition, Vector3 at) {
+    return wreck.definition == definition && at.distance_to(wreck.position) < SAME_SPOT_DISTANCE;
+}
+
+/// Tells one wreck from another, in whatever record a handler has copied it to.
+using WreckKey = std::optional<std::pair<int64_t, Vector3::Bits>>;
+
+WreckKey key_of(const StructureWreck& wreck) {
+    return {{wreck.id, wreck.position.bits()}};
+}
+
+WreckKey key_at(const Array& wrecks, int64_t index) {
+    const std::optional<StructureWreck> wreck = StructureWreck::read(wrecks[index]);
+    return wreck ? key_of(*wreck) : std::nullopt;
+}
+
+/// Where a record that was announced at this index stands now, itself or else a copy, the nearest first;
+/// -1 once neither is listed.
+int64_t find_again(const Array& wrecks, const Array& record, const StructureWreck& wreck, int64_t index) {
+    const WreckKey key = key_of(wreck);
+    const int64_t count = wrecks.size();
+    index = std::min(index, count);
+    int64_t copy = -1;
+    for (int64_t distance = 0; distance <= std::max(index, count - index); ++distance) {
+        for (const int64_t at : {index - distance, index + distance}) {
+            const Variant* listed = wrecks.peek(at);
+            if (!listed)
+                continue;
+            if (const Array* found = listed->peek<Array>(); found && found->is_same(record))
+                return at;
+            if (copy < 0 && key_at(wrecks, at) == key)
+                copy = at;
+        }
+    }
+    return copy;
+}
 
 /// Finds wrecks again, front to back, in a list that signal handlers may be changing.
 class WreckFinder {
@@ -22,13 +63,13 @@ public:
 
     /// Where a wreck stands now, or -1. The search starts where it would be had it moved like the last.
     int64_t find(const ListedWreck& wreck) {
-        if (_left && !_left->contains(_key_of(wreck)))
+        if (_left && !_left->contains(key_of(wreck)))
             return -1;
         const int64_t count = _wrecks.size();
         const int64_t guess = clamp<int64_t>(wreck.index + _shift, 0, count);
         for (int64_t distance = 0; distance <= count; ++distance) {
             for (const int64_t index : {guess - distance, guess + distance}) {
-                if (_key_at(index) == _key_of(wreck)) {
+                if (key_at(_wrecks, index) == key_of(wreck)) {
                     _shift = index - wreck.index;
                     return index;
                 }
@@ -37,7 +78,7 @@ public:
         // A handler has removed it, and maybe many more, which must not each cost a whole search.
         _left.emplace();
         for (int64_t index = 0; index < count; ++index)
-            _left->insert(_key_at(index));
+            _left->insert(key_at(_wrecks, index));
         return -1;
     }
 
@@ -51,17 +92,9 @@ public:
     }
 
 private:
-    using Key = std::optional<std::pair<int64_t, Vector3::Bits>>;
-
-    static Key _key_of(const StructureWreck& wreck) { return {{wreck.id, wreck.position.bits()}}; }
-    Key _key_at(int64_t index) const {
-        const std::optional<StructureWreck> wreck = StructureWreck::read(_wrecks[index]);
-        return wreck ? _key_of(*wreck) : std::nullopt;
-    }
-
     Array& _wrecks;
     int64_t _shift = 0;
-    std::optional<std::set<Key>> _left;
+    std::optional<std::set<WreckKey>> _left;
 };
 
 } // namespace
@@ -91,13 +124,43 @@ void SimNative::_age_wrecks(double delta) {
 /// Removes the wrecks under a new site, and tells whether it rebuilds one of them.
 bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
     const uint32_t epoch = _epoch;
+    const double radius = _d_radius[definition];
+    bool rebuilds = false;
+    int64_t index = 0;
+    while (structure_wrecks.size() < LONG_LIST) {
+        _site_memory.wrecks.clear(); // Should a handler make the list long, it is read anew.
+        const Variant* listed = structure_wrecks.peek(index);
+        if (!listed)
+            return rebuilds;
+        const Variant record = *listed;
+        const std::optional<StructureWreck> wreck = StructureWreck::read(record);
+        if (!wreck || !overlaps(at, radius, wreck->position, wreck->radius)) {
+            ++index;
+            continue;
+        }
+        rebuilds |= is_rebuilt(*wreck, definition, at);
+        _emit("wreck_cleared", wreck->id);
+        if (epoch != _epoch)
+            return rebuilds;
+        // The walk goes on from the announced record, wherever the handler has left it, and passes it
+        // when the list is read-only.
+        if (const int64_t now = find_again(structure_wrecks, *record.peek<Array>(), *wreck, index); now >= 0)
+            index = structure_wrecks.remove_at(now) ? now : now + 1;
+    }
+    rebuilds |= _clear_long_list(definition, at, index); // A handler may have made it long.
+    return rebuilds;
+}
+
+/// Clears a long list from this index on.
+bool SimNative::_clear_long_list(int32_t definition, Vector3 at, int64_t from) {
+    const uint32_t epoch = _epoch;
     bool rebuilds = false;
     std::vector<ListedWreck> cleared;
     WreckFinder finder(structure_wrecks);
-    for (const ListedWreck& wreck : _wrecks_under(at, _d_radius[definition])) {
+    for (const ListedWreck& wreck : _wrecks_under(at, _d_radius[definition], from)) {
         if (finder.find(wreck) < 0)
             continue;
-        rebuilds |= wreck.definition == definition && at.distance_to(wreck.position) < SAME_SPOT_DISTANCE;
+        rebuilds |= is_rebuilt(wreck, definition, at);
         _emit("wreck_cleared", wreck.id);
         if (epoch != _epoch)
             return rebuilds;
@@ -109,9 +172,9 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
     return rebuilds;
 }
 
-std::vector<ListedWreck> SimNative::_wrecks_under(Vector3 at, double radius) {
+std::vector<ListedWreck> SimNative::_wrecks_under(Vector3 at, double radius, int64_t from) {
     std::vector<WreckCircle>& circles = _site_memory.wrecks;
-    if (structure_wrecks.size() < LONG_LIST || structure_wrecks.size() != std::ssize(circles)) {
+    if (structure_wrecks.size() != std::ssize(circles)) {
         circles.clear();
         for (int64_t i = 0; const Variant* record = structure_wrecks.peek(i); ++i) {
             const std::optional<StructureWreck> wreck = StructureWreck::read(*record);
@@ -120,16 +183,19 @@ std::vector<ListedWreck> SimNative::_wrecks_under(Vector3 at, double radius) {
     }
     // The circles that go here match the list again once the caller has removed their wrecks.
     std::vector<ListedWreck> covered;
-    int64_t index = -1;
-    std::erase_if(circles, [&](const WreckCircle& circle) {
-        ++index;
-        if (!(at.distance_squared_to(circle.centre) < square(radius + circle.radius)))
+    const int64_t first = std::min(from, std::ssize(circles));
+    int64_t index = first;
+    const auto goes = [&](const WreckCircle& circle) {
+        const int64_t listed = index++;
+        if (!overlaps(at, radius, circle.centre, circle.radius))
             return false;
-        const std::optional<StructureWreck> wreck = StructureWreck::read(structure_wrecks[index]);
+        const std::optional<StructureWreck> wreck = StructureWreck::read(structure_wrecks[listed]);
         if (wreck && wreck->position == circle.centre)
-            covered.push_back({*wreck, index});
+            covered.push_back({*wreck, listed});
         return true;
-    });
+    };
+    circles.erase(std::ranges::remove_if(circles.begin() + first, circles.end(), goes).begin(),
+                  circles.end());
     return covered;
 }
 
