@@ -59,15 +59,15 @@ func test_wrecks_that_a_handler_has_removed_are_not_each_searched_for() -> void:
 
 func test_a_short_wreck_list_that_a_handler_makes_long_is_cleared_together() -> void:
 	# Enough that removing them one by one would outlast the time-out. They are counted, not recorded.
-	var heard := []
+	var cleared := []
 	for connection: Dictionary in sim.wreck_cleared.get_connections():
 		sim.wreck_cleared.disconnect(connection.callable)
-	sim.wreck_cleared.connect(heard.append)
+	sim.wreck_cleared.connect(cleared.append)
 	sim.structure_wrecks = [[1, HOUSE, ZERO, 4.0, 9.0], [2, HOUSE, ZERO, 4.0, 9.0], [3, HOUSE, at(90, 0), 4.0, 9.0]]
 	sim.wreck_cleared.connect(func(_id):
 		sim.structure_wrecks.append_array(repeated([4, HOUSE, ZERO, 4.0, 9.0], 2 * MILLION)), CONNECT_ONE_SHOT)
 	sim.build_now([place(BUILDER, 0, 12)], HOUSE, ZERO)
-	same([heard.slice(0, 2), heard.count(4), heard.size()], [[1, 2], 2 * MILLION, 2 * MILLION + 2])
+	same([cleared.slice(0, 2), cleared.count(4), cleared.size()], [[1, 2], 2 * MILLION, 2 * MILLION + 2])
 	check(sim.structure_wrecks == [[3, HOUSE, at(90, 0), 4.0, 9.0]])
 
 
