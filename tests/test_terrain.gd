@@ -249,3 +249,13 @@ func test_the_room_cache_is_emptied_by_stamps_and_overflow_only() -> void:
 			same(terrain.room_cache_size(), 8192 if key == 8191 else 1)
 	terrain.clear_structures()
 	same(terrain.room_cache_size(), 0)
+
+
+func test_the_room_cache_is_emptied_when_its_lists_grow_too_long() -> void:
+	terrain.set_structure(Vector3.ZERO, 1e6, true)
+	var sizes := []
+	for key in 18:
+		same(terrain.spare_room(Vector3(key * 4 + 2, 0, 2), 1100.0, 0.0), -1100.0, key)
+		sizes.append(terrain.room_cache_size())
+	same(sizes, range(1, 18) + [1], "a key's square is the whole field, and 17 fields are more than 2^20 cells")
+	same([terrain.room_cache_entries(145, 128, 275), terrain.room_cache_entries(144, 128, 275)], [65536, -1])

@@ -6,7 +6,9 @@ namespace rts {
 
 namespace {
 
+// A full cache is dropped whole. It fills with keys, or with cells, since one key can list the whole field.
 constexpr size_t MAX_ROOM_KEYS = 8192;
+constexpr size_t MAX_ROOM_CELLS = 1 << 20;
 
 /// Under half a tile, so that any unit fits through a gap one tile wide.
 constexpr double MAX_CLIFF_PAD = 3.6;
@@ -24,18 +26,24 @@ size_t TerrainNative::RoomKeyHasher::operator()(const RoomKey& key) const noexce
            (static_cast<uint32_t>(key.reach) * 83492791u);
 }
 
-/// The occupied cells of a key's square. A full cache is dropped whole.
+/// The occupied cells of a key's square.
 const std::vector<Vector2i>& TerrainNative::_cached_cells(const RoomKey& key) const {
     if (const auto found = _room_cache.find(key); found != _room_cache.end())
         return found->second;
-    if (_room_cache.size() >= MAX_ROOM_KEYS)
-        _room_cache.clear();
+    if (_room_cache.size() >= MAX_ROOM_KEYS || _room_cache_cells > MAX_ROOM_CELLS)
+        _forget_room();
     std::vector<Vector2i>& cells = _room_cache[key];
     Cells::around({key.cx, key.cz}, key.reach).for_each([&](Vector2i cell) {
         if (_is_occupied(cell))
             cells.push_back(cell);
     });
+    _room_cache_cells += cells.size();
     return cells;
+}
+
+void TerrainNative::_forget_room() const {
+    _room_cache.clear();
+    _room_cache_cells = 0;
 }
 
 double TerrainNative::_structure_room(Vector3 point, double structure_need) const {

@@ -16,7 +16,7 @@ constexpr int32_t OPEN_GROUND_RINGS = 5;
 
 /// Drops what was derived from the structure cells, and makes the cells ready to be written.
 void TerrainNative::_forget_structures() {
-    _room_cache.clear();
+    _forget_room();
     forget_open_tiles();
     _forget_plain_patches();
     structure_cells.refresh();

@@ -112,6 +112,7 @@ private:
     void _forget_structures();
     double _structure_room(Vector3 point, double structure_need) const;
     const std::vector<Vector2i>& _cached_cells(const RoomKey& key) const;
+    void _forget_room() const;
     double _edge_room(Vector3 point, double cliff_need) const;
 
     Column<uint8_t> level{Tiles::COUNT};
@@ -126,6 +127,7 @@ private:
 
     // Both caches outlive the assignment of a grid: only the methods that stamp or forget empty them.
     mutable std::unordered_map<RoomKey, std::vector<Vector2i>, RoomKeyHasher> _room_cache;
+    mutable size_t _room_cache_cells = 0; // In all its lists.
     mutable std::array<Openness, Tiles::COUNT> _open_tiles{};
     mutable int32_t _open_tiles_margin = -1;
 
