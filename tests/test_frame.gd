@@ -99,6 +99,29 @@ func test_what_cannot_be_posed_is_left_blank() -> void:
 	same([drawer.count_of(0), parts.size(0)], [1, 16])
 
 
+func test_a_setup_that_lists_too_much_is_refused_and_keeps_the_old_tables() -> void:
+	var def := model({}, ["STATIC", "TURRET"])
+	place(def)
+	var most := PackedInt32Array()
+	most.resize(1 << 20)
+	var half := most.slice(1 << 19)
+	var blank_definitions := func(count: int) -> Array: return range(count).map(func(_i): return {})
+	for row: Array in [
+		[[most + PackedInt32Array([1])], defs, "1048576 listed parts, got 1048577"],
+		[[half, half + PackedInt32Array([1])], defs + [{}], "1048576 listed parts, got 1048577"],
+		[tables.parts_of_def, defs + blank_definitions.call(8192), "8192 definitions, got 8193"],
+	]:
+		drawer.setup(tables.merged({parts_of_def = row[0]}, true), {}, row[1], COLORS, SLOTS)
+		expect_message("UnitDrawer.setup: expected at most " + row[2])
+		frame()
+		same([drawer.count_of(def), parts.part_count(), is_blank(0), is_blank(1)], [1, 2, false, false], row[2])
+
+	for row: Array in [[[half, half], defs + [{}]], [[most], defs + blank_definitions.call(8191)]]:
+		drawer.setup(tables.merged({parts_of_def = row[0]}, true), {}, row[1], COLORS, SLOTS)
+		frame()
+		same([is_blank(0), is_blank(1)], [false, true], "part 0 is listed, and part 1 not")
+
+
 func test_optional_tables_may_be_left_out() -> void:
 	place(model({}, [["BARREL", {elevates = 1}], "ARM_FORE"]))
 	for key in ["part_trunnion", "part_rest_pitch", "part_parent_pivot", "part_tool"]:

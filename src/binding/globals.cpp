@@ -22,6 +22,12 @@ void refuse(const char* owner, const char* call, const std::string& expected, in
     refuse(owner, call, expected, std::to_string(got));
 }
 
+bool within_limit(int64_t count, int64_t most, const char* things, const char* owner, const char* call) {
+    if (count > most)
+        refuse(owner, call, "at most " + std::to_string(most) + " " + things, count);
+    return count <= most;
+}
+
 bool is_editor_hint() {
     const StringName singleton("Engine");
     bool in_editor = false;

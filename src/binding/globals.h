@@ -15,6 +15,9 @@ void push_warning(const std::string& message);
 void refuse(const char* owner, const char* call, const std::string& expected, const std::string& got);
 void refuse(const char* owner, const char* call, const std::string& expected, int64_t got);
 
+/// Whether a count is at most `most`. If not, the call is reported as refused.
+bool within_limit(int64_t count, int64_t most, const char* things, const char* owner, const char* call);
+
 /// True inside the editor, and false in every running game.
 bool is_editor_hint();
 

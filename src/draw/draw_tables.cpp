@@ -1,6 +1,5 @@
 #include "draw/draw_tables.h"
 
-#include "binding/packed_array.h"
 #include "draw/rigs/creature.h"
 #include "draw/rigs/walker.h"
 
@@ -166,17 +165,24 @@ DrawDefinition read_definition(const Dictionary& def, const Dictionary& constant
 
 } // namespace
 
-DrawTables::DrawTables(const Dictionary& tables, const Dictionary& constants, const Array& definition_list) {
+std::vector<PackedInt32Array> listed_parts(const Dictionary& tables, int64_t count) {
+    const Array parts_of_def = tables.read<Array>("parts_of_def");
+    std::vector<PackedInt32Array> listed;
+    for (int64_t index = 0; index < count; ++index)
+        listed.push_back(parts_of_def[index].to<PackedInt32Array>());
+    return listed;
+}
+
+DrawTables::DrawTables(const Dictionary& tables, const Dictionary& constants, const Array& definition_list,
+                       std::span<const PackedInt32Array> listed) {
     const PartTables parts(tables, constants);
     std::ranges::copy(parts.part_def.view(), std::back_inserter(part_def));
     std::vector<bool> posed(part_def.size());
 
-    const Array parts_of_def = tables.read<Array>("parts_of_def");
-    for (int32_t index = 0; index < definition_list.size(); ++index) {
+    for (int32_t index = 0; index < std::ssize(listed); ++index) {
         DrawDefinition& definition =
             definitions.emplace_back(read_definition(definition_list[index].to<Dictionary>(), constants));
-        const PackedInt32Array listed = parts_of_def[index].to<PackedInt32Array>();
-        for (const int32_t part_index : listed.view()) {
+        for (const int32_t part_index : listed[index].view()) {
             const std::optional<Part> part = parts.part(part_index, index);
             if (!part)
                 continue;

@@ -3,6 +3,7 @@
 // The scripts' drawing tables, checked and resolved once so that a frame need not look anything up.
 
 #include "binding/array.h"
+#include "binding/packed_array.h"
 #include "draw/motion_kind.h"
 #include "draw/rigs/leg.h"
 
@@ -56,9 +57,13 @@ struct DrawDefinition {
     std::vector<Part> parts;             // In drawing order.
 };
 
+/// The parts that "parts_of_def" lists for each of the first `count` definitions, in drawing order.
+std::vector<PackedInt32Array> listed_parts(const Dictionary& tables, int64_t count);
+
 struct DrawTables {
     DrawTables() = default;
-    DrawTables(const Dictionary& tables, const Dictionary& constants, const Array& definition_list);
+    DrawTables(const Dictionary& tables, const Dictionary& constants, const Array& definition_list,
+               std::span<const PackedInt32Array> listed);
 
     std::vector<DrawDefinition> definitions;
     std::vector<int32_t> part_def;

@@ -14,9 +14,7 @@ void PartBuffers::_bind_methods(ClassBinder<PartBuffers>& bind) {
 }
 
 bool PartBuffers::allows(int64_t count, const char* things, const char* owner, const char* call) {
-    if (count > MAX_COUNT)
-        refuse(owner, call, "at most " + std::to_string(MAX_COUNT) + " " + things, count);
-    return count <= MAX_COUNT;
+    return within_limit(count, MAX_COUNT, things, owner, call);
 }
 
 void PartBuffers::reset(int32_t part_count) {

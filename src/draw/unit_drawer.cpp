@@ -44,12 +44,19 @@ void UnitDrawer::_bind_methods(ClassBinder<UnitDrawer>& bind) {
     bind.method("arm_tools", &UnitDrawer::arm_tools, {"id"});
 }
 
-/// Leaves the units' animation state as it is.
+/// Leaves the units' animation state as it is. Tables past a limit are refused whole.
 void UnitDrawer::setup(const Dictionary& tables, const Dictionary& constants, const Array& definitions,
                        const Array& colors, const Array& slots) {
-    if (!PartBuffers::allows(tables.read<PackedInt32Array>("part_def").size(), "parts", CLASS_NAME, "setup"))
+    if (!within_limit(definitions.size(), MAX_DEFINITIONS, "definitions", CLASS_NAME, "setup") ||
+        !PartBuffers::allows(tables.read<PackedInt32Array>("part_def").size(), "parts", CLASS_NAME, "setup"))
         return;
-    _tables = DrawTables(tables, constants, definitions);
+    const std::vector<PackedInt32Array> listed = listed_parts(tables, definitions.size());
+    int64_t listings = 0;
+    for (const PackedInt32Array& parts : listed)
+        listings += parts.size();
+    if (!PartBuffers::allows(listings, "listed parts", CLASS_NAME, "setup"))
+        return;
+    _tables = DrawTables(tables, constants, definitions, listed);
     _instance_counts.resize(_tables.definitions.size());
     set_team_colors(colors);
 

@@ -6,9 +6,6 @@ namespace rts {
 
 namespace {
 
-/// The build matrix grows with the square of this.
-constexpr int32_t MAX_DEFINITIONS = 8192;
-
 constexpr double MIN_BUILD_TIME = 0.001;
 constexpr double MIN_RELOAD = 0.05;
 constexpr double MIN_MASS = 0.001;
@@ -84,9 +81,8 @@ constexpr PlainKey<uint8_t> FLAGS[] = {
 } // namespace
 
 void SimNative::setup(const Array& defs, const Dictionary& constants) {
-    if (defs.size() > MAX_DEFINITIONS)
-        return refuse("Sim", "setup", "at most " + std::to_string(MAX_DEFINITIONS) + " definitions",
-                      defs.size());
+    if (!within_limit(defs.size(), MAX_DEFINITIONS, "definitions", "Sim", "setup"))
+        return;
     _read_constants(constants);
 
     _def_count = static_cast<int32_t>(defs.size());
