@@ -19,7 +19,7 @@ addon: release
 # ONLY=terrain runs one file, and ONLY=terrain:test_clear_walks one test.
 # With an engine of your own, GODOT_RELEASE names its release template.
 test: format-check release sanitize
-	@tools/require python3 nm:binutils xvfb-run:xvfb xauth
+	@tools/require python3 nm:binutils xvfb-run:xvfb xauth prlimit:util-linux
 	@cmake --build --preset release --target test_support
 	@cmake --build --preset sanitize --target test_support
 	@tests/run --engine '$(ENGINE)' $(ONLY)

@@ -1,7 +1,5 @@
 #include "binding/class_db.h"
 
-#include "binding/globals.h"
-
 #include <deque>
 #include <set>
 
@@ -54,39 +52,50 @@ bool is_being_destroyed(const Instance* self) {
     return self && !self->is_attached();
 }
 
-void call(void* method, void* instance, const GDExtensionConstVariantPtr* values, GDExtensionInt count,
+/// A call that fails gives the neutral value, and the engine hears nothing but our one error.
+void call(void* data, void* instance, const GDExtensionConstVariantPtr* values, GDExtensionInt count,
           GDExtensionVariantPtr result, GDExtensionCallError* error) {
+    const Method& method = *static_cast<const Method*>(data);
     Instance* self = static_cast<Instance*>(instance);
     if (is_being_destroyed(self)) {
         error->error = GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL;
         return;
     }
-    const Instance::Call running(self);
-    static_cast<const Method*>(method)->call(self, {values, static_cast<size_t>(count)},
-                                             *static_cast<Variant*>(result), *error);
+    Variant& out = *static_cast<Variant*>(result);
+    const bool done = guarded(method.owner, method.name, [&] {
+        const Instance::Call running(self);
+        method.call(self, {values, static_cast<size_t>(count)}, out, *error);
+    });
+    if (!done) {
+        error->error = GDEXTENSION_CALL_OK;
+        out = method.neutral();
+    }
 }
 
-void ptrcall(void* method, void* instance, const GDExtensionConstTypePtr* values, GDExtensionTypePtr result) {
+void ptrcall(void* data, void* instance, const GDExtensionConstTypePtr* values, GDExtensionTypePtr result) {
+    const Method& method = *static_cast<const Method*>(data);
     Instance* self = static_cast<Instance*>(instance);
     if (is_being_destroyed(self))
         return;
-    const Instance::Call running(self);
-    static_cast<const Method*>(method)->ptrcall(self, values, result);
+    const bool done = guarded(method.owner, method.name, [&] {
+        const Instance::Call running(self);
+        method.ptrcall(self, values, result);
+    });
+    if (!done)
+        method.put_neutral(result);
 }
 
 } // namespace
 
 void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create,
-               GDExtensionClassValidateProperty validate_property) {
+               GDExtensionClassValidateProperty validate_property,
+               GDExtensionClassNotification2 notification) {
     GDExtensionClassCreationInfo5 info{};
     info.is_exposed = true;
     info.create_instance_func = create;
     info.free_instance_func = [](void*, void* self) { static_cast<Instance*>(self)->detach(); };
     info.validate_property_func = validate_property;
-    info.notification_func = [](void* self, int32_t what, GDExtensionBool) {
-        if (what == NOTIFICATION_PREDELETE)
-            static_cast<Instance*>(self)->postpone_free_while_emitting();
-    };
+    info.notification_func = notification;
 
     const StringName class_name(name);
     const StringName base_name(base);
@@ -98,6 +107,8 @@ void add_class(const char* name, const char* base, GDExtensionClassCreateInstanc
 
 void add_method(const char* class_name, const char* name, std::unique_ptr<Method> method,
                 std::span<const char* const> argument_names) {
+    method->owner = class_name;
+    method->name = name;
     Descriptions descriptions;
     std::vector<GDExtensionPropertyInfo> arguments;
     std::vector<GDExtensionClassMethodArgumentMetadata> widths;
@@ -156,11 +167,21 @@ void add_signal(const char* class_name, const char* name, std::span<const char* 
 }
 
 bool validate_property(const char* class_name, GDExtensionPropertyInfo& property) {
-    const StringName& name = *static_cast<const StringName*>(property.name);
-    const bool hidden = is_editor_hint() && registry->run_time_properties.contains({class_name, name.utf8()});
+    bool hidden = false;
+    guarded(class_name, "_validate_property", [&] {
+        const StringName& name = *static_cast<const StringName*>(property.name);
+        hidden = is_editor_hint() && registry->run_time_properties.contains({class_name, name.utf8()});
+    });
     if (hidden)
         property.usage = USAGE_NONE;
     return hidden;
+}
+
+void notification(const char* class_name, Instance& self, int32_t what) {
+    guarded(class_name, "_notification", [&] {
+        if (what == NOTIFICATION_PREDELETE)
+            self.postpone_free_while_emitting();
+    });
 }
 
 void remove_classes() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binding/globals.h"
 #include "binding/method.h"
 
 #include <memory>
@@ -23,7 +24,8 @@ enum class PropertyUsage {
 namespace class_db {
 
 void add_class(const char* name, const char* base, GDExtensionClassCreateInstance2 create,
-               GDExtensionClassValidateProperty validate_property);
+               GDExtensionClassValidateProperty validate_property,
+               GDExtensionClassNotification2 notification);
 void add_method(const char* class_name, const char* name, std::unique_ptr<Method> method,
                 std::span<const char* const> argument_names);
 void add_property(const char* class_name, const PropertyNames& names, const TypeDescription& type,
@@ -32,6 +34,8 @@ void add_signal(const char* class_name, const char* name, std::span<const char* 
 
 /// Adjusts what an instance reports of one of its properties.
 bool validate_property(const char* class_name, GDExtensionPropertyInfo& property);
+
+void notification(const char* class_name, Instance& self, int32_t what);
 
 /// Takes every class out of the engine again, the last one first.
 void remove_classes();
@@ -117,15 +121,22 @@ private:
     }
 };
 
+/// Gives the engine the class's callbacks, which, like its methods, run guarded in its name.
 template <std::derived_from<Instance> T>
 void register_class() {
     const auto create = [](void*, GDExtensionBool notify) {
-        return (new T)->attach(T::CLASS_NAME, T::BASE_CLASS, notify);
+        GDExtensionObjectPtr object = nullptr; // What the engine gets from a constructor that failed.
+        guarded(T::CLASS_NAME, "new",
+                [&] { object = (new T)->attach(T::CLASS_NAME, T::BASE_CLASS, notify); });
+        return object;
     };
     const auto validate_property = [](void*, GDExtensionPropertyInfo* property) -> GDExtensionBool {
         return class_db::validate_property(T::CLASS_NAME, *property);
     };
-    class_db::add_class(T::CLASS_NAME, T::BASE_CLASS, create, validate_property);
+    const auto notification = [](void* self, int32_t what, GDExtensionBool) {
+        class_db::notification(T::CLASS_NAME, *static_cast<Instance*>(self), what);
+    };
+    class_db::add_class(T::CLASS_NAME, T::BASE_CLASS, create, validate_property, notification);
     ClassBinder<T> binder;
     T::_bind_methods(binder);
 }

@@ -2,9 +2,26 @@
 
 #include "binding/string.h"
 
+#include <exception>
+
 namespace rts {
 
 using engine::api;
+
+namespace {
+
+/// What the exception being handled says of itself.
+std::string what_was_thrown() {
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "an exception";
+    }
+}
+
+} // namespace
 
 void push_error(const std::string& message) {
     engine::call_utility(api.push_error, nullptr, Variant(message.c_str()));
@@ -26,6 +43,16 @@ bool within_limit(int64_t count, int64_t most, const char* things, const char* o
     if (count > most)
         refuse(owner, call, "at most " + std::to_string(most) + " " + things, count);
     return count <= most;
+}
+
+void report_exception(const char* owner, std::string_view call) noexcept {
+    if (!api.push_error)
+        return; // The library has not attached to the engine yet.
+    try {
+        push_error(std::string(owner) + "." + std::string(call) + ": failed with " + what_was_thrown());
+    } catch (...) {
+        // Not even the message could be made, and nothing may leave this function.
+    }
 }
 
 bool is_editor_hint() {

@@ -4,6 +4,7 @@
 
 #include "binding/packed_array.h"
 
+#include <functional>
 #include <string>
 
 namespace rts {
@@ -17,6 +18,21 @@ void refuse(const char* owner, const char* call, const std::string& expected, in
 
 /// Whether a count is at most `most`. If not, the call is reported as refused.
 bool within_limit(int64_t count, int64_t most, const char* things, const char* owner, const char* call);
+
+/// Reports the exception being handled as one error: "Owner.call: failed with ...".
+void report_exception(const char* owner, std::string_view call) noexcept;
+
+/// Runs what the engine has called into. No exception may unwind into the engine, so one stops here and
+/// is reported. False when the body did not run to its end.
+bool guarded(const char* owner, std::string_view call, std::invocable auto&& body) noexcept {
+    try {
+        std::invoke(body);
+        return true;
+    } catch (...) {
+        report_exception(owner, call);
+        return false;
+    }
+}
 
 /// True inside the editor, and false in every running game.
 bool is_editor_hint();

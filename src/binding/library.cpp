@@ -28,23 +28,25 @@ std::string connect(GetProcAddress get_proc_address, LibraryHandle library, Engi
 }
 
 void initialize(void* module, GDExtensionInitializationLevel level) {
-    if (level == GDEXTENSION_INITIALIZATION_SCENE) {
-        if (const char* missing = engine::load_class_methods())
-            return push_error(lacks(missing));
-    }
-    static_cast<const Module*>(module)->initializer(static_cast<InitializationLevel>(level));
+    guarded("rts_native", "initialize", [&] {
+        if (level == GDEXTENSION_INITIALIZATION_SCENE) {
+            if (const char* missing = engine::load_class_methods())
+                return push_error(lacks(missing));
+        }
+        static_cast<const Module*>(module)->initializer(static_cast<InitializationLevel>(level));
+    });
 }
 
 void deinitialize(void* module, GDExtensionInitializationLevel level) {
-    static_cast<const Module*>(module)->terminator(static_cast<InitializationLevel>(level));
-    if (level == GDEXTENSION_INITIALIZATION_SCENE)
-        class_db::remove_classes();
+    guarded("rts_native", "deinitialize", [&] {
+        static_cast<const Module*>(module)->terminator(static_cast<InitializationLevel>(level));
+        if (level == GDEXTENSION_INITIALIZATION_SCENE)
+            class_db::remove_classes();
+    });
 }
 
-} // namespace
-
-bool attach_library(GetProcAddress get_proc_address, LibraryHandle library, Initialization* initialization,
-                    const Module& module) {
+bool attach(GetProcAddress get_proc_address, LibraryHandle library, Initialization* initialization,
+            const Module& module) {
     const std::string problem = connect(get_proc_address, library, module.minimum_engine);
     if (!problem.empty()) {
         if (const auto print_error = get_proc_address("print_error")) {
@@ -59,6 +61,16 @@ bool attach_library(GetProcAddress get_proc_address, LibraryHandle library, Init
                        .initialize = initialize,
                        .deinitialize = deinitialize};
     return true;
+}
+
+} // namespace
+
+bool attach_library(GetProcAddress get_proc_address, LibraryHandle library, Initialization* initialization,
+                    const Module& module) {
+    bool attached = false;
+    guarded("rts_native", "init",
+            [&] { attached = attach(get_proc_address, library, initialization, module); });
+    return attached;
 }
 
 } // namespace rts

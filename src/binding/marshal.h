@@ -29,6 +29,8 @@ struct Marshal<T> {
         : std::same_as<T, double>   ? GDEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE
                                     : GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE};
 
+    /// What a call that failed gives back.
+    static T neutral() { return {}; }
     static T from_variant(const Variant& value) { return value.to<T>(); }
     static Variant to_variant(const T& value) { return value; }
     static T from_wire(const void* wire) { return static_cast<T>(*static_cast<const Wire*>(wire)); }
@@ -48,6 +50,7 @@ struct Marshal<T> {
     static constexpr TypeDescription DESCRIPTION{.type = GDEXTENSION_VARIANT_TYPE_OBJECT,
                                                  .class_name = T::CLASS_NAME};
 
+    static T neutral() { return T(Object()); }
     static T from_variant(const Variant& value) { return T(Object(value)); }
     static Variant to_variant(const T& object) { return object.variant(); }
 

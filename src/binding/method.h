@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace rts {
@@ -24,6 +25,12 @@ public:
     /// A typed call, which the script compiler has checked.
     virtual void ptrcall(Instance* self, const GDExtensionConstTypePtr* values, void* result) const = 0;
 
+    /// What a call that failed gives back, on either path: the default value of the result type.
+    virtual Variant neutral() const = 0;
+    virtual void put_neutral(void* result) const = 0;
+
+    const char* owner = ""; // The class, and then the method's name, as errors give them.
+    std::string name;
     Kind kind = Kind::NORMAL;
     std::vector<TypeDescription> argument_types;
     std::optional<TypeDescription> result_type;
@@ -57,6 +64,18 @@ public:
             run(Indices{});
         else
             Marshal<Result>::to_wire(run(Indices{}), result);
+    }
+
+    Variant neutral() const override {
+        if constexpr (std::is_void_v<Result>)
+            return {};
+        else
+            return Marshal<Result>::to_variant(Marshal<Result>::neutral());
+    }
+
+    void put_neutral(void* result) const override {
+        if constexpr (!std::is_void_v<Result>)
+            Marshal<Result>::to_wire(Marshal<Result>::neutral(), result);
     }
 
 private:
