@@ -139,6 +139,12 @@ func test_a_call_that_runs_out_of_memory_gives_one_error_and_its_neutral_value()
 			expect_message("SimNative.%s: failed with std::bad_alloc" % row[0])
 		check(row[2].call(PackedInt32Array([mover])).all(func(answer): return answer != row[1]), "and then it answers again")
 
+	var made := []
+	short_of_memory(func(): made.append(UnitDrawer.new()), 4 << 20)
+	same(made, [null])
+	expect_message("UnitDrawer.new: failed with std::bad_alloc")
+	expect_message("'UnitDrawer' is not instantiable")
+
 
 func test_objects_are_counted_correctly_on_both_call_paths() -> void:
 	var untyped: Variant = sim

@@ -3,6 +3,7 @@
 #include "binding/string.h"
 
 #include <atomic>
+#include <new>
 
 namespace rts {
 
@@ -78,7 +79,12 @@ public:
     Instance& operator=(const Instance&) = delete;
     virtual ~Instance() = default;
 
-    static void* operator new(size_t size) { return engine::api.mem_alloc2(size, false); }
+    /// In the engine's memory. Like any other allocation, one that fails throws.
+    static void* operator new(size_t size) {
+        if (void* memory = engine::api.mem_alloc2(size, false))
+            return memory;
+        throw std::bad_alloc();
+    }
     static void operator delete(void* memory) { engine::api.mem_free2(memory, false); }
 
     /// Makes the engine's half for a new native one.
