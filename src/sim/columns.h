@@ -10,7 +10,7 @@ namespace rts {
 inline constexpr int32_t MAX_ENTITIES = 8192;
 inline constexpr int32_t MAX_SHOTS = 4096;
 
-/// The build matrix grows with the square of this.
+/// For the simulation and the drawer alike. The build matrix grows with the square of this.
 inline constexpr int32_t MAX_DEFINITIONS = 8192;
 
 /// Stands for no entity, or no projectile slot.
