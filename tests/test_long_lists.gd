@@ -114,7 +114,7 @@ func test_a_crowd_that_finds_no_slot_for_a_site_is_warned_once() -> void:
 	var builders := range(50).map(func(_i): return place(BUILDER, 0, 12))
 	sim._high_water = 8192
 	sim.order_build_line(builders, HOUSE, [ZERO, at(8, 0)], true, 0)
-	same([take(heard).size(), sim.build_queue], [2, {}])
+	same([take(heard).size(), sim.build_queue], [1, {}])
 
 
 func test_a_walk_from_far_off_the_field_meets_the_border_cells_on_its_way() -> void:
