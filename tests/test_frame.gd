@@ -122,6 +122,22 @@ func test_a_setup_that_lists_too_much_is_refused_and_keeps_the_old_tables() -> v
 		same([is_blank(0), is_blank(1)], [false, true], "part 0 is listed, and part 1 not")
 
 
+func test_a_frame_with_too_many_instances_in_all_is_refused() -> void:
+	# 1024 units of a model with 1024 parts fill the buffers; one part more would take past 2^20 instances.
+	var def := model({}, range(1024).map(func(_i): return "STATIC"))
+	for i in 1024:
+		place(def, i % 32, i / 32)
+	frame()
+	same([parts.part_count(), parts.buffer(1023).size()], [1024, 16 * 1024])
+	model({}, ["STATIC"])
+	tables.part_def[1024] = def
+	tables.parts_of_def[def].append(1024)
+	set_up_drawer()
+	frame()
+	expect_message("UnitDrawer.draw: expected at most 1048576 instances in all, got 1049600")
+	same([parts.part_count(), parts.buffer(1024).size()], [1024, 0], "the frame is skipped")
+
+
 func test_optional_tables_may_be_left_out() -> void:
 	place(model({}, [["BARREL", {elevates = 1}], "ARM_FORE"]))
 	for key in ["part_trunnion", "part_rest_pitch", "part_parent_pivot", "part_tool"]:

@@ -2,6 +2,8 @@
 
 #include "draw/unit_drawer.h"
 
+#include <numeric>
+
 namespace rts {
 
 namespace {
@@ -150,13 +152,20 @@ bool UnitDrawer::_size_buffers(const Frame& frame, const Array& fallers) {
     if (!std::ranges::all_of(_planned_counts, is_allowed))
         return false;
 
+    // Many parts of one definition times its units could take more memory than there is.
+    const auto instances_of = [&](int32_t definition) -> int64_t {
+        return _definition(definition) ? _planned_counts[definition] : 0;
+    };
+    const int64_t total = std::transform_reduce(_tables.part_def.begin(), _tables.part_def.end(), int64_t{0},
+                                                std::plus(), instances_of);
+    if (!PartBuffers::allows(total, "instances in all", CLASS_NAME, "draw"))
+        return false;
+
     const int32_t part_count = static_cast<int32_t>(_tables.part_def.size());
     if (frame.parts.part_count() != part_count)
         frame.parts.reset(part_count);
-    for (int32_t part = 0; part < part_count; ++part) {
-        const int32_t definition = _tables.part_def[part];
-        frame.parts.set_size(part, _definition(definition) ? _planned_counts[definition] : 0);
-    }
+    for (int32_t part = 0; part < part_count; ++part)
+        frame.parts.set_size(part, static_cast<int32_t>(instances_of(_tables.part_def[part])));
     return true;
 }
 
