@@ -2,6 +2,15 @@
 extends "support/economy_case.gd"
 
 
+## Runs script code when the last reference to it goes.
+class Tripwire:
+	var on_release: Callable
+
+	func _notification(what: int) -> void:
+		if what == NOTIFICATION_PREDELETE:
+			on_release.call()
+
+
 func test_sites_snap_to_cells_corners_and_deposits() -> void:
 	ground.deposits = [Vector3(-101, 7, 1)]
 	Ground.raise(ground, Rect2i(64, 63, 1, 1), 2.0)
@@ -132,6 +141,16 @@ func test_impossible_jobs_are_dropped() -> void:
 	sim.build_queue[builder].make_read_only()
 	sim.destroy(sim.build_target[builder])
 	run(1)
+
+
+func test_a_queued_job_may_release_what_a_script_stored_in_its_place() -> void:
+	var builder := place(BUILDER)
+	var tripwire := Tripwire.new()
+	tripwire.on_release = put.bind(builder, {team = 1})
+	sim.build_queue = {builder: tripwire}
+	tripwire = null
+	sim.order_build([builder], HOUSE, at(100, 0), true)
+	same([sim.build_queue[builder], sim.team[builder]], [[[HOUSE, at(100, 0)]], 1])
 
 
 func test_a_handler_may_replace_the_plans_being_worked() -> void:

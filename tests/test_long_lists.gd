@@ -3,6 +3,7 @@
 extends "support/economy_case.gd"
 
 const MILLION := 1000000
+const MAX_JOBS := 65536
 
 
 func repeated(entry: Variant, count: int) -> Array:
@@ -21,6 +22,70 @@ func test_a_builder_that_is_listed_again_takes_a_job_once() -> void:
 	var other := place(BUILDER, 5)
 	sim.order_build_line([builder, builder, other], HOUSE, [at(100, 0), at(120, 0), at(140, 0)], true, 1)
 	same([plans_of(builder).slice(256), plans_of(other)], [[100.0, 120.0], [140.0]], "but is dealt to twice")
+
+
+func test_a_line_for_thousands_of_builders_plans_no_more_jobs_than_a_team_may() -> void:
+	var builders := range(4096).map(func(i): return place(BUILDER, 8 * (i % 64) - 256, -200 - i / 64))
+	var points := range(256).map(func(i): return at(8 * (i % 16), 100 + 8 * (i / 16)))
+	same(sim.order_build_line(builders, HOUSE, points, true, 0), 256)
+	var first_points := points.slice(0, 16).map(func(point): return [HOUSE, point])
+	check(builders.all(func(id): return sim.build_queue[id] == first_points), "each takes the first 16 points")
+
+	var rival := place(BUILDER, 0, -200, 1)
+	sim.order_build([rival], HOUSE, points[0])
+	sim.order_build([rival], HOUSE, points[1], true)
+	sim.order_build([builders[0]], HOUSE, points[20])
+	sim.order_build(builders.slice(1, 3), HOUSE, points[21], true)
+	same([plans_of(rival).size(), plans_of(builders[0]), plans_of(builders[1]).size(), plans_of(builders[2]).size()], [2, [points[20].x], 17, 17])
+
+
+func test_every_element_of_a_living_teammates_queue_counts_towards_the_limit() -> void:
+	var job := [HOUSE, at(100, 0)]
+	var builders := range(4).map(func(i): return place(BUILDER, 0, 40 + 5 * i))
+	var rival := place(BUILDER, 0, 0, 1)
+	var dead := place(BUILDER)
+	sim.destroy(dead)
+	sim.build_queue = {
+		builders[0]: 7, builders[1]: [job] + repeated(null, MAX_JOBS - 5), builders[2]: [job], builders[3]: ["junk"],
+		dead: [job], rival: [job], "x": [job],
+	}
+	same(sim.order_build(builders, HOUSE, at(120, 0), true), 8192)
+	var queues := builders.map(func(id): return sim.build_queue[id])
+	same([queues[0], queues[1].size(), queues[2], queues[3]], [[[HOUSE, at(120, 0)]], MAX_JOBS - 3, [job], ["junk"]])
+
+
+func test_the_job_count_follows_script_code_in_mid_order() -> void:
+	var actions := {
+		nothing = func(_crew: Dictionary) -> void: pass,
+		empties_a_queue = func(crew: Dictionary) -> void: sim.build_queue.erase(crew.hoarder),
+		fills_a_queue = func(crew: Dictionary) -> void: sim.build_queue[crew.hoarder].append_array(repeated(null, MAX_JOBS)),
+		kills_a_builder = func(crew: Dictionary) -> void: sim.destroy(crew.hoarder),
+		moves_a_builder_out = func(crew: Dictionary) -> void: put(crew.hoarder, {team = 1}),
+		moves_a_builder_in = func(crew: Dictionary) -> void: put(crew.rival, {team = 0}),
+	}
+	# The script code runs while the second of three builders starts its site, or sets out for it.
+	var rows := [
+		["nothing", "start", MAX_JOBS - 3, 1], ["nothing", "walk", MAX_JOBS - 4, 1],
+		["empties_a_queue", "start", MAX_JOBS - 3, 2], ["kills_a_builder", "walk", MAX_JOBS - 3, 2],
+		["moves_a_builder_out", "start", MAX_JOBS - 3, 2], ["fills_a_queue", "walk", 100, 1],
+		["moves_a_builder_in", "start", 100, 1],
+	]
+	for i in rows.size():
+		var row: Array = rows[i]
+		var x := 60.0 * i - 200
+		var site := at(x, 40)
+		var crew := {hoarder = place(BUILDER, x, 200), rival = place(BUILDER, x, 200, 1), first = place(BUILDER, x, 200)}
+		crew.starter = place(BUILDER, x, 50 if row[1] == "start" else 80)
+		crew.last = place(BUILDER, x, 200)
+		sim.build_queue = {
+			crew.hoarder: repeated(null, row[2]), crew.rival: repeated(null, MAX_JOBS), crew.first: [[HOUSE, site]], crew.last: [[HOUSE, site]],
+		}
+		if row[1] == "start":
+			sim.construction_started.connect(func(_id): actions[row[0]].call(crew), CONNECT_ONE_SHOT)
+		else:
+			on_next_terrain_call(actions[row[0]].bind(crew))
+		sim.order_build([crew.first, crew.starter, crew.last], HOUSE, site, true)
+		same([sim.build_queue[crew.first].size(), sim.build_queue[crew.last].size()], [2, row[3]], row)
 
 
 func test_hopeless_jobs_are_dropped_together() -> void:

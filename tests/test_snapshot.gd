@@ -88,6 +88,9 @@ func test_a_bad_snapshot_changes_nothing() -> void:
 	var crowd := {}
 	for id in 8193:
 		crowd[id] = 0
+	var strays := {}
+	for key in 9:
+		strays[str(key)] = range(9)
 	for changes: Dictionary in [
 		{_high_water = 8193}, {_high_water = -1}, {_high_water = 1 << 32}, {_shot_high_water = 4097},
 		{_free_slots = [8192]}, {_free_slots = [-1]}, {_free_shots = [4096]}, {def_id = [2]}, {def_id = [-1]},
@@ -96,7 +99,8 @@ func test_a_bad_snapshot_changes_nothing() -> void:
 		{visibility = [grid, grid.slice(1)]}, {visibility = [grid, 5]}, {_cell_level = [0]}, {radar_seen = [[], []]},
 		{_death_vision = range(8193)}, {eliminated = range(257)}, {rolling_out = crowd},
 		{progress = [0, 0, 1, 0, 1, 1], upgrades = [1, 3, -1, -1, -1, -1]}, {_high_water = 5},
-		{structure_wrecks = range(8193)},
+		{structure_wrecks = range(8193)}, {build_queue = {0: range(40000), 4: range(25537)}},
+		{build_queue = strays.merged({0: range(65537)})}, {team = [0, 0, 0, 0, 0, 0], build_queue = {0: range(40000), 3: range(30000)}},
 	]:
 		restore_with(changes)
 		expect_message("Sim.restore: bad snapshot")
@@ -120,6 +124,18 @@ func test_states_that_the_rules_play_on_in_can_be_restored() -> void:
 		sim.restore(var_to_bytes(saved))
 		saved.vision_version += 1
 		same(bytes_to_var(sim.snapshot()), saved, row[0])
+
+
+func test_a_snapshot_may_plan_as_many_jobs_for_each_team_as_orders_can() -> void:
+	stage_a_fight()
+	# Slot 2 is dead, and slot 3 is of the other team.
+	var queues := {0: range(40000), 4: range(25536), 3: range(65536), 2: range(65537), "0": range(65537), 1: 9}
+	for stray in ["", "and entries for no one"]:
+		if stray:
+			for key in 9:
+				queues[stray + str(key)] = range(65537)
+		restore_with({build_queue = queues})
+		check(sim.build_queue == queues, stray)
 
 
 func test_typed_containers_are_restored_as_plain_ones() -> void:

@@ -68,6 +68,7 @@ class Dictionary : public Builtin<GDEXTENSION_VARIANT_TYPE_DICTIONARY, 8> {
 public:
     using Builtin::Builtin;
 
+    int64_t size() const { return engine::ask_builtin<int64_t>(engine::api.Dictionary_size, this); }
     bool is_empty() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_empty, this); }
     bool is_typed() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_typed, this); }
     bool has(const Variant& key) const {

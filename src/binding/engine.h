@@ -59,7 +59,7 @@
 #define RTS_ARRAY_METHODS(X) X(size) X(resize) X(clear) X(append) X(set) X(duplicate) X(is_read_only)
 
 #define RTS_DICTIONARY_METHODS(X) \
-    X(is_empty) X(clear) X(has) X(get) X(set) X(erase) X(keys) X(values) X(find_key) X(is_typed)
+    X(size) X(is_empty) X(clear) X(has) X(get) X(set) X(erase) X(keys) X(values) X(find_key) X(is_typed)
 
 #define RTS_UTILITY_FUNCTIONS(X) X(push_error) X(push_warning) X(var_to_bytes) X(bytes_to_var) X(randf) X(randf_range)
 

@@ -62,4 +62,27 @@ std::optional<BuildJob> BuildJob::read(const Variant& record) {
     return BuildJob{read_index(*fields->peek(DEFINITION)), fields->peek(SITE)->to<Vector3>()};
 }
 
+std::map<int32_t, int64_t> planned_jobs_by_team(const Dictionary& queues, std::span<const uint8_t> living,
+                                                std::span<const int32_t> teams) {
+    std::map<int32_t, int64_t> planned;
+    const auto count = [&](int32_t id, const Variant& queue) {
+        const Array* jobs = queue.peek<Array>();
+        if (jobs && in_range(id, std::ssize(living)) && living[id] == 1)
+            planned[in_range(id, std::ssize(teams)) ? teams[id] : 0] += jobs->size();
+    };
+    // A snapshot may bring any number of queues for no one, so the shorter of the two lists is read.
+    if (queues.size() <= std::ssize(living)) {
+        const Array builders = queues.keys();
+        const Array queued = queues.values();
+        for (int64_t i = 0; const Variant* queue = queued.peek(i); ++i)
+            count(read_index(*builders.peek(i)), *queue);
+    } else {
+        for (int32_t id = 0; id < std::ssize(living); ++id) {
+            if (living[id] == 1)
+                count(id, queues.get(id));
+        }
+    }
+    return planned;
+}
+
 } // namespace rts

@@ -5,7 +5,9 @@
 
 #include "binding/array.h"
 
+#include <map>
 #include <optional>
+#include <span>
 
 namespace rts {
 
@@ -131,5 +133,12 @@ struct BuildJob {
     Array to_array() const { return Array::of(definition, site); }
     static std::optional<BuildJob> read(const Variant& record);
 };
+
+/// Orders plan no more jobs for one team, so that no player can fill the memory with them.
+inline constexpr int64_t MAX_PLANNED_JOBS = 65536;
+
+/// The jobs that each team plans: every element of its living entities' queues, well-formed or not.
+std::map<int32_t, int64_t> planned_jobs_by_team(const Dictionary& queues, std::span<const uint8_t> living,
+                                                std::span<const int32_t> teams);
 
 } // namespace rts

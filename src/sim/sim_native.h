@@ -9,6 +9,7 @@
 #include "sim/spatial_grid.h"
 #include "terrain/terrain_native.h"
 
+#include <map>
 #include <set>
 
 namespace rts {
@@ -340,9 +341,11 @@ private:
         std::vector<WreckCircle> wrecks; // One for each entry of structure_wrecks.
         std::optional<BuildJob> without_slot;
         std::optional<Survey> survey; // The last one, until script code runs or a builder works.
+        std::optional<std::map<int32_t, int64_t>> planned; // Jobs by team, until script code or a new plan.
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);
+    void _plan_job(int32_t builder, const BuildJob& job);
     void _start_idle_builders();
     Survey _survey(const BuildJob& job, int32_t for_team);
     bool _is_hopeless(int32_t builder, const BuildJob& job);

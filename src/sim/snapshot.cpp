@@ -2,6 +2,8 @@
 
 #include "sim/sim_native.h"
 
+#include <ranges>
+
 namespace rts {
 
 namespace {
@@ -79,6 +81,11 @@ bool has_sound_wrecks(const MatchState& state) {
     return malformed <= MAX_MALFORMED_WRECKS;
 }
 
+bool has_sound_plans(const Dictionary& queues, const PackedByteArray& living, const PackedInt32Array& teams) {
+    return std::ranges::all_of(planned_jobs_by_team(queues, living.view(), teams.view()) | std::views::values,
+                               [](int64_t jobs) { return jobs <= MAX_PLANNED_JOBS; });
+}
+
 class Checksum {
 public:
     /// A term too large for an integer, or not a number, counts as 0.
@@ -134,6 +141,8 @@ bool SimNative::_is_sound(const Dictionary& saved, const MatchState& loaded) con
                                saved.read("upgrades", upgrades.array()))) &&
            (leaves("alive", "_high_water") || holds_for_the_living(living, is_handed_out)) &&
            (leaves("structure_wrecks") || has_sound_wrecks(loaded)) &&
+           (leaves("build_queue", "alive", "team") ||
+            has_sound_plans(loaded.build_queue, living, saved.read("team", team.array()))) &&
            (leaves("rolling_out") || loaded.rolling_out.keys().size() <= MAX_ENTITIES) &&
            (leaves("visibility", "_cell_level") || has_sound_fog(loaded)) &&
            (leaves("_death_vision") || loaded._death_vision.size() <= MAX_DEATH_VISION) &&

@@ -15,6 +15,12 @@ constexpr int32_t JOB_PLANNED = MAX_ENTITIES;
 constexpr double SAME_SITE_MARGIN = 1.0;
 constexpr float REBUILD_PROGRESS = 0.3f;
 
+/// The jobs in a queue, or none for what is no queue.
+int64_t job_count(const Variant& queue) {
+    const Array* jobs = queue.peek<Array>();
+    return jobs ? jobs->size() : 0;
+}
+
 } // namespace
 
 std::vector<int32_t> SimNative::_capable_builders(const PackedInt32Array& ids, int32_t definition) const {
@@ -41,15 +47,33 @@ int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, V
             continue;
         ordered[id] = true;
         if (queued && (build_target[id] >= 0 || build_queue.has(id))) {
-            _enqueue(build_queue, id, job.to_array());
+            _plan_job(id, job);
             continue;
         }
         build_queue.set(id, Array::of(job.to_array()));
+        _site_memory.planned.reset();
         build_target[id] = NONE;
         if (const int32_t site = _start_next_job(id); site >= 0)
             result = site;
     }
     return result;
+}
+
+/// Appends the job to the builder's queue, unless its team already plans as many as it may. The jobs
+/// are counted once for all teams, and again only after script code or a replaced plan.
+void SimNative::_plan_job(int32_t builder, const BuildJob& job) {
+    std::optional<std::map<int32_t, int64_t>>& by_team = _site_memory.planned;
+    if (!by_team)
+        by_team = planned_jobs_by_team(build_queue, alive.elements(), team.elements());
+    const int32_t owner = team[builder];
+    if ((*by_team)[owner] >= MAX_PLANNED_JOBS)
+        return;
+    // Measured, since a script may have made the queue read-only, and releasing what the builder's entry
+    // held before may have run one.
+    const int64_t before = job_count(build_queue.get(builder));
+    _enqueue(build_queue, builder, job.to_array());
+    if (by_team)
+        (*by_team)[owner] += job_count(build_queue.get(builder)) - before;
 }
 
 /// The builders either take the points in turn, or all take every point. Each one's first point
