@@ -153,6 +153,20 @@ func test_a_queued_job_may_release_what_a_script_stored_in_its_place() -> void:
 	same([sim.build_queue[builder], sim.team[builder]], [[[HOUSE, at(100, 0)]], 1])
 
 
+func test_a_builder_finds_out_anew_what_script_code_has_changed_at_a_site() -> void:
+	var here := at(100, 0)
+	var there := at(200, 0)
+	var arrived := place(BUILDER, 100, 60)
+	var walker := place(BUILDER, 150, 60)
+	put(arrived, {order_pos = here})
+	var plans := [[HOUSE, here], [HOUSE, there]]
+	sim.build_queue = {arrived: plans.duplicate(), walker: plans.duplicate()}
+	# While the first builder sets out for the second site, the ground under the first becomes uneven.
+	on_next_terrain_call(Ground.block.bind(ground, Vector2i(76, 64)))
+	run(1)
+	same([plans_of(arrived), plans_of(walker), sim.order_pos[walker]], [[200.0], [200.0], there])
+
+
 func test_a_handler_may_replace_the_plans_being_worked() -> void:
 	var builder := place(BUILDER)
 	sim.construction_started.connect(func(_id): sim.order_build([builder], HOUSE, at(100, 0)), CONNECT_ONE_SHOT)

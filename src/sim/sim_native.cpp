@@ -43,7 +43,7 @@ void SimNative::_refresh_pointers() {
     const auto refresh = [this](const char*, auto column) { (this->*column).refresh(); };
     for_each_slot_column(refresh);
     for_each_definition_column(refresh);
-    _site_memory.survey.reset();
+    _site_memory.surveys.clear();
     _site_memory.planned.reset();
 }
 

@@ -331,16 +331,15 @@ private:
     };
     /// What a team finds at the place of a job.
     struct Survey {
-        BuildJob job;
-        int32_t team;
         int32_t site; // One to join.
         bool clear;   // For a new one.
     };
+    using SurveyKey = std::tuple<int32_t, Vector3::Bits, int32_t>; // Definition, site and team.
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
         std::vector<WreckCircle> wrecks; // One for each entry of structure_wrecks.
         std::optional<BuildJob> without_slot;
-        std::optional<Survey> survey; // The last one, until script code runs or a builder works.
+        std::map<SurveyKey, Survey> surveys;               // Until script code runs or a builder works.
         std::optional<std::map<int32_t, int64_t>> planned; // Jobs by team, until script code or a new plan.
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;

@@ -140,14 +140,14 @@ void SimNative::_start_idle_builders() {
     }
 }
 
-/// A crowd of builders, or a queue, often asks about one job many times in a row.
+/// A crowd of builders, or a queue, often asks about the same few jobs many times.
 SimNative::Survey SimNative::_survey(const BuildJob& job, int32_t for_team) {
-    std::optional<Survey>& last = _site_memory.survey;
-    if (!last || last->job != job || last->team != for_team) {
-        const int32_t site = _find_site(job.definition, job.site, for_team);
-        last = {job, for_team, site, site == NONE && is_placement_clear(job.definition, job.site, for_team)};
-    }
-    return *last;
+    const SurveyKey key{job.definition, job.site.bits(), for_team};
+    if (const auto known = _site_memory.surveys.find(key); known != _site_memory.surveys.end())
+        return known->second;
+    const int32_t site = _find_site(job.definition, job.site, for_team);
+    const Survey found{site, site == NONE && is_placement_clear(job.definition, job.site, for_team)};
+    return _site_memory.surveys[key] = found;
 }
 
 bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job) {
