@@ -54,7 +54,7 @@ func test_every_element_of_a_living_teammates_queue_counts_towards_the_limit() -
 	same([queues[0], queues[1].size(), queues[2], queues[3]], [[[HOUSE, at(120, 0)]], MAX_JOBS - 3, [job], ["junk"]])
 
 
-func test_the_job_count_follows_script_code_in_mid_order() -> void:
+func test_script_code_in_mid_order_is_counted_from_the_next_order_on() -> void:
 	var actions := {
 		nothing = func(_crew: Dictionary) -> void: pass,
 		empties_a_queue = func(crew: Dictionary) -> void: sim.build_queue.erase(crew.hoarder),
@@ -63,12 +63,13 @@ func test_the_job_count_follows_script_code_in_mid_order() -> void:
 		moves_a_builder_out = func(crew: Dictionary) -> void: put(crew.hoarder, {team = 1}),
 		moves_a_builder_in = func(crew: Dictionary) -> void: put(crew.rival, {team = 0}),
 	}
-	# The script code runs while the second of three builders starts its site, or sets out for it.
+	# The script code runs while the second of three builders starts its site, or sets out for it. Then the
+	# last builder's queue is measured, after that order and after one more for it alone.
 	var rows := [
-		["nothing", "start", MAX_JOBS - 3, 1], ["nothing", "walk", MAX_JOBS - 4, 1],
-		["empties_a_queue", "start", MAX_JOBS - 3, 2], ["kills_a_builder", "walk", MAX_JOBS - 3, 2],
-		["moves_a_builder_out", "start", MAX_JOBS - 3, 2], ["fills_a_queue", "walk", 100, 1],
-		["moves_a_builder_in", "start", 100, 1],
+		["nothing", "start", MAX_JOBS - 3, [1, 1]], ["nothing", "walk", MAX_JOBS - 4, [1, 1]],
+		["empties_a_queue", "start", MAX_JOBS - 3, [1, 2]], ["kills_a_builder", "walk", MAX_JOBS - 3, [1, 2]],
+		["moves_a_builder_out", "start", MAX_JOBS - 3, [1, 2]], ["fills_a_queue", "walk", 100, [2, 2]],
+		["moves_a_builder_in", "start", 100, [2, 2]],
 	]
 	for i in rows.size():
 		var row: Array = rows[i]
@@ -85,7 +86,10 @@ func test_the_job_count_follows_script_code_in_mid_order() -> void:
 		else:
 			on_next_terrain_call(actions[row[0]].bind(crew))
 		sim.order_build([crew.first, crew.starter, crew.last], HOUSE, site, true)
-		same([sim.build_queue[crew.first].size(), sim.build_queue[crew.last].size()], [2, row[3]], row)
+		var sizes := [sim.build_queue[crew.last].size()]
+		sim.order_build([crew.last], HOUSE, site + at(24, 0), true)
+		sizes.append(sim.build_queue[crew.last].size())
+		same([sim.build_queue[crew.first].size(), sizes], [2, row[3]], row)
 
 
 func test_hopeless_jobs_are_dropped_together() -> void:

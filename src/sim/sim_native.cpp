@@ -44,7 +44,6 @@ void SimNative::_refresh_pointers() {
     for_each_slot_column(refresh);
     for_each_definition_column(refresh);
     _site_memory.surveys.clear();
-    _site_memory.planned.reset();
 }
 
 /// For a write that can change what kind of thing stands in a slot.

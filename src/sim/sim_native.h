@@ -335,16 +335,22 @@ private:
         bool clear;   // For a new one.
     };
     using SurveyKey = std::tuple<int32_t, Vector3::Bits, int32_t>; // Definition, site and team.
+    /// The jobs that each team's queues hold, as one order counted and changed them.
+    struct PlannedJobs {
+        uint32_t epoch;
+        std::map<int32_t, int64_t> by_team;
+    };
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
         std::vector<WreckCircle> wrecks; // One for each entry of structure_wrecks.
         std::optional<BuildJob> without_slot;
-        std::map<SurveyKey, Survey> surveys;               // Until script code runs or a builder works.
-        std::optional<std::map<int32_t, int64_t>> planned; // Jobs by team, until script code or a new plan.
+        std::map<SurveyKey, Survey> surveys; // Until script code runs or a builder works.
+        std::optional<PlannedJobs> planned;
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);
-    void _plan_job(int32_t builder, const BuildJob& job);
+    int64_t _jobs_planned_by(int32_t for_team);
+    void _note_planned(int32_t for_team, int64_t change);
     void _start_idle_builders();
     Survey _survey(const BuildJob& job, int32_t for_team);
     bool _is_hopeless(int32_t builder, const BuildJob& job);

@@ -46,34 +46,37 @@ int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, V
         if (ordered[id] || !_survives(builder))
             continue;
         ordered[id] = true;
-        if (queued && (build_target[id] >= 0 || build_queue.has(id))) {
-            _plan_job(id, job);
+        const bool appends = queued && (build_target[id] >= 0 || build_queue.has(id));
+        if (appends && _jobs_planned_by(team[id]) >= MAX_PLANNED_JOBS)
             continue;
+        // Measured, since a script may have made the queue read-only, or may run when the old plan is let go.
+        const int32_t owner = team[id];
+        const int64_t had = job_count(build_queue.get(id));
+        if (appends) {
+            _enqueue(build_queue, id, job.to_array());
+        } else {
+            build_queue.set(id, Array::of(job.to_array()));
+            build_target[id] = NONE;
+            if (const int32_t site = _start_next_job(id); site >= 0)
+                result = site;
         }
-        build_queue.set(id, Array::of(job.to_array()));
-        _site_memory.planned.reset();
-        build_target[id] = NONE;
-        if (const int32_t site = _start_next_job(id); site >= 0)
-            result = site;
+        _note_planned(owner, job_count(build_queue.get(id)) - had);
     }
     return result;
 }
 
-/// Appends the job to the builder's queue, unless its team already plans as many as it may. The jobs
-/// are counted once for all teams, and again only after script code or a replaced plan.
-void SimNative::_plan_job(int32_t builder, const BuildJob& job) {
-    std::optional<std::map<int32_t, int64_t>>& by_team = _site_memory.planned;
-    if (!by_team)
-        by_team = planned_jobs_by_team(build_queue, alive.elements(), team.elements());
-    const int32_t owner = team[builder];
-    if ((*by_team)[owner] >= MAX_PLANNED_JOBS)
-        return;
-    // Measured, since a script may have made the queue read-only, and releasing what the builder's entry
-    // held before may have run one.
-    const int64_t before = job_count(build_queue.get(builder));
-    _enqueue(build_queue, builder, job.to_array());
-    if (by_team)
-        (*by_team)[owner] += job_count(build_queue.get(builder)) - before;
+/// Counted once, when an order first appends, and then kept up by that order: script code that changes queues
+/// in the meantime is counted from the next order on, so that no order has to read every queue again.
+int64_t SimNative::_jobs_planned_by(int32_t for_team) {
+    std::optional<PlannedJobs>& planned = _site_memory.planned;
+    if (!planned || planned->epoch != _epoch)
+        planned = PlannedJobs{_epoch, planned_jobs_by_team(build_queue, alive.elements(), team.elements())};
+    return planned->by_team[for_team];
+}
+
+void SimNative::_note_planned(int32_t for_team, int64_t change) {
+    if (std::optional<PlannedJobs>& planned = _site_memory.planned; planned && planned->epoch == _epoch)
+        planned->by_team[for_team] += change;
 }
 
 /// The builders either take the points in turn, or all take every point. Each one's first point
