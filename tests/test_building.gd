@@ -176,6 +176,25 @@ func test_a_handler_may_replace_the_plans_being_worked() -> void:
 	same([sim.build_now([builder], HOUSE, at(0, -20)), sim.build_target[builder]], [-1, 2])
 
 
+func test_a_reused_slot_leaves_the_departures_that_script_code_adds_while_it_drops_them() -> void:
+	var victim := place(TANK)
+	# Each departure that is let go stores another, as long as the test lets it. A reuse that dropped these too
+	# would be held for ever by a script that always stores one more.
+	var stored := [0]
+	var store := func(again: Callable) -> void:
+		if stored[0] < 1000:
+			stored[0] += 1
+			var departure := Tripwire.new()
+			departure.on_release = again.bind(again)
+			sim.rolling_out[departure] = victim
+	store.call(store)
+	sim.destroy(victim)
+	same(place(TANK), victim)
+	var during_the_reuse: int = stored[0]
+	stored[0] = 1000
+	same([during_the_reuse, sim.rolling_out.size()], [2, 1])
+
+
 func test_factory_queues() -> void:
 	var factory := place(FACTORY)
 	var unfinished := site_of(FACTORY, 60, 0)

@@ -106,6 +106,28 @@ func test_a_reused_slot_inherits_no_enemies_or_helpers() -> void:
 	same([sim.shot_target[0], sim.rolling_out], [-1, {"junk": float(victim), others[1]: ordered}])
 
 
+func test_a_reused_slot_drops_its_departing_units_past_keys_that_cannot_be_erased() -> void:
+	var def := define(MOBILE)
+	var leaving := place(def, 0, 10)
+	var staying := place(def, 0, 20)
+	for row in ["a key changed since it was stored", "a freed key of a typed Dictionary"]:
+		var victim := place(def)
+		var departures := Dictionary({}, TYPE_NIL, &"", null, TYPE_INT, &"", null)
+		var key: Variant = [1] if row.begins_with("a key") else Node.new()
+		departures[key] = victim
+		departures[leaving] = victim
+		departures[staying] = leaving
+		if key is Array:
+			key.append(2)
+		else:
+			key.free()
+		sim.rolling_out = departures
+		sim.destroy(victim)
+		same(place(def), victim)
+		same([sim.rolling_out.has(leaving), sim.rolling_out.get(staying)], [false, leaving], row)
+		sim.destroy(victim)
+
+
 func test_removing_a_building_keeps_an_overlapping_footprint() -> void:
 	var def := define(BUILDING)
 	var doomed := place(def)

@@ -140,6 +140,18 @@ func test_a_short_wreck_list_that_a_handler_makes_long_is_cleared_together() -> 
 	check(sim.structure_wrecks == [[3, HOUSE, at(90, 0), 4.0, 9.0]])
 
 
+func test_a_reused_slot_drops_many_departing_units_together() -> void:
+	var victim := place(TANK)
+	var departures := {}
+	for i in MILLION:
+		departures[MILLION + i] = -1
+	for i in MILLION:
+		departures[2 * MILLION + i] = victim
+	sim.rolling_out = departures
+	sim.destroy(victim)
+	same([place(TANK), sim.rolling_out.size()], [victim, MILLION])
+
+
 func test_each_of_many_sites_clears_its_own_wrecks_of_a_long_list() -> void:
 	var points := range(20).map(func(i): return at(12 * i, 0))
 	var builders := points.map(func(point): return place(BUILDER, point.x, 12))
