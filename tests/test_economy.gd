@@ -137,3 +137,19 @@ func test_a_short_wreck_list_is_walked_as_the_handler_leaves_it() -> void:
 		sim.destroy(sim.build_now([builder], HOUSE, ZERO))
 		var cleared := signals.filter(func(s): return s[0] == "wreck_cleared").map(func(s): return s[1])
 		same([cleared, sim.structure_wrecks.map(func(wreck): return wreck[0])], [row[2], row[3]], row[0])
+
+
+func test_a_handler_that_removes_wrecks_before_the_one_it_hears_leaves_no_other_under_the_site() -> void:
+	var builder := place(BUILDER, 0, 12)
+	# Wrecks 1 and 2 lie under the site, 9 and 3 far off; the handler changes the list during 1's signal.
+	for row: Array in [
+		["removes 9", func(wrecks: Array) -> void: wrecks.remove_at(0), [3]],
+		["removes 9 and 1 itself", func(wrecks: Array) -> void: wrecks.assign(wrecks.slice(2)), [3]],
+	]:
+		var far := [9, HOUSE, at(90, 0), 4.0, 9.0]
+		sim.structure_wrecks = [far, [1, HOUSE, ZERO, 4.0, 9.0], [2, HOUSE, at(2, 0), 4.0, 9.0], [3, HOUSE, at(90, 0), 4.0, 9.0]]
+		sim.wreck_cleared.connect(func(_id: int) -> void: row[1].call(sim.structure_wrecks), CONNECT_ONE_SHOT)
+		signals.clear()
+		sim.destroy(sim.build_now([builder], HOUSE, ZERO))
+		var cleared := signals.filter(func(s): return s[0] == "wreck_cleared").map(func(s): return s[1])
+		same([cleared, sim.structure_wrecks.map(func(wreck): return wreck[0])], [[1, 2], row[2]], row[0])

@@ -140,6 +140,21 @@ func test_a_short_wreck_list_that_a_handler_makes_long_is_cleared_together() -> 
 	check(sim.structure_wrecks == [[3, HOUSE, at(90, 0), 4.0, 9.0]])
 
 
+func test_a_handler_that_leaves_a_wreck_for_each_one_cleared_does_not_hold_the_site_for_ever() -> void:
+	# Not recorded, since a walk that went on for ever would fill the memory with them.
+	for connection: Dictionary in sim.wreck_cleared.get_connections():
+		sim.wreck_cleared.disconnect(connection.callable)
+	var first := []
+	var far := [2, HOUSE, at(90, 0), 4.0, 9.0]
+	sim.structure_wrecks = [[1, HOUSE, ZERO, 4.0, 9.0], far]
+	sim.wreck_cleared.connect(func(id: int) -> void:
+		if not first:
+			first.append(id)
+		sim.structure_wrecks.append([id + 10, HOUSE, ZERO, 4.0, 9.0]))
+	var site := sim.build_now([place(BUILDER, 0, 12)], HOUSE, ZERO)
+	same([sim.is_alive(site), first, sim.structure_wrecks[0]], [true, [1], far])
+
+
 func test_a_reused_slot_drops_many_departing_units_together() -> void:
 	var victim := place(TANK)
 	var departures := {}
