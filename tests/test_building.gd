@@ -167,6 +167,33 @@ func test_a_builder_finds_out_anew_what_script_code_has_changed_at_a_site() -> v
 	same([plans_of(arrived), plans_of(walker), sim.order_pos[walker]], [[200.0], [200.0], there])
 
 
+func test_a_builder_finds_out_anew_what_a_profiler_lap_or_a_release_has_changed_at_a_site() -> void:
+	for row in ["profiler", "release"]:
+		var z := -200.0 if row == "release" else 0.0
+		var here := at(100, z)
+		var there := at(200, z)
+		var tile := Vector2i(76, 64 + int(z) / 8)
+		Ground.block(ground, tile)
+		# The finisher's site is complete, so it takes up its queue in the economy phase, where it finds the
+		# ground under the first job uneven and goes on walking to the second.
+		var finisher := place(BUILDER, -100, z + 70)
+		put(finisher, {build_target = place(HOUSE, -100, z + 60), state = MOVE, order_pos = there})
+		var starter := place(BUILDER, 100, z + 12)
+		var record: Variant = null
+		if row == "release":
+			record = Tripwire.new()
+			record.on_release = Ground.block.bind(ground, tile, 0)
+		sim.build_queue[finisher] = [[HOUSE, here], record, [HOUSE, there]]
+		sim.build_queue[starter] = [[HOUSE, here]]
+		record = null
+		sim.set_profiler(row == "profiler", func() -> void: pass, func(lap: String) -> void:
+			if lap == "sim/economy":
+				Ground.block(ground, tile, 0))
+		run(1)
+		var site := sim.build_target[starter]
+		same([plans_of(finisher), site >= 0 and sim.pos[site] == here, sim.build_queue.has(starter)], [[200.0], true, false], row)
+
+
 func test_a_handler_may_replace_the_plans_being_worked() -> void:
 	var builder := place(BUILDER)
 	sim.construction_started.connect(func(_id): sim.order_build([builder], HOUSE, at(100, 0)), CONNECT_ONE_SHOT)
