@@ -92,6 +92,23 @@ func test_script_code_in_mid_order_is_counted_from_the_next_order_on() -> void:
 		same([sim.build_queue[crew.first].size(), sizes], [2, row[3]], row)
 
 
+func test_plans_that_a_snapshot_keeps_for_a_free_slot_do_not_come_to_life_with_it() -> void:
+	var builder := place(BUILDER, 0, 12)
+	var hoarder := place(BUILDER, 0, 100)
+	var free := place(TANK, 50, 50)
+	sim.destroy(free)
+	var saved: Dictionary = bytes_to_var(sim.snapshot())
+	saved.build_queue = {hoarder: repeated(null, MAX_JOBS - 1), free: repeated(null, MAX_JOBS)}
+	sim.restore(var_to_bytes(saved))
+	same(sim.order_build([builder], HOUSE, ZERO), free, "the new site takes the free slot")
+	var planned := 0
+	for id: int in sim.build_queue:
+		if sim.is_alive(id) and sim.team[id] == 0:
+			planned += sim.build_queue[id].size()
+	check(planned <= MAX_JOBS, planned)
+	sim.restore(sim.snapshot()) # Without a message.
+
+
 func test_hopeless_jobs_are_dropped_together() -> void:
 	var builder := place(BUILDER)
 	place(HOUSE, 100, 0)
