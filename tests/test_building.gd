@@ -206,7 +206,8 @@ func test_a_handler_may_replace_the_plans_being_worked() -> void:
 func test_a_reused_slot_leaves_the_departures_that_script_code_adds_while_it_drops_them() -> void:
 	var victim := place(TANK)
 	# Each departure that is let go stores another, as long as the test lets it. A reuse that dropped these too
-	# would be held for ever by a script that always stores one more.
+	# would be held for ever by a script that always stores one more. It looks for eight one by one, and then
+	# reads the list once.
 	var stored := [0]
 	var store := func(again: Callable) -> void:
 		if stored[0] < 1000:
@@ -219,7 +220,7 @@ func test_a_reused_slot_leaves_the_departures_that_script_code_adds_while_it_dro
 	same(place(TANK), victim)
 	var during_the_reuse: int = stored[0]
 	stored[0] = 1000
-	same([during_the_reuse, sim.rolling_out.size()], [2, 1])
+	same([during_the_reuse, sim.rolling_out.size()], [10, 1])
 
 
 func test_factory_queues() -> void:

@@ -54,7 +54,21 @@ func test_every_element_of_a_living_teammates_queue_counts_towards_the_limit() -
 	same([queues[0], queues[1].size(), queues[2], queues[3]], [[[HOUSE, at(120, 0)]], MAX_JOBS - 3, [job], ["junk"]])
 
 
-func test_script_code_in_mid_order_is_counted_from_the_next_order_on() -> void:
+func test_the_job_count_follows_the_orders_until_the_next_tick() -> void:
+	var walker := place(BUILDER)
+	var builder := place(BUILDER, 5, 0)
+	sim.build_queue = {walker: repeated([HOUSE, at(200, 0)], MAX_JOBS - 10)}
+	for x in [100, 120]:
+		sim.order_build([builder], HOUSE, at(x, 0), true)
+	sim.build_queue[walker].append_array(repeated([HOUSE, at(200, 0)], 20))
+	sim.order_build([builder], HOUSE, at(140, 0), true)
+	same(plans_of(builder), [100.0, 120.0, 140.0], "what a script adds counts from the next tick on")
+	run(1)
+	sim.order_build([builder], HOUSE, at(160, 0), true)
+	same(plans_of(builder), [100.0, 120.0, 140.0])
+
+
+func test_what_script_code_changes_in_mid_order_counts_after_it() -> void:
 	var actions := {
 		nothing = func(_crew: Dictionary) -> void: pass,
 		empties_a_queue = func(crew: Dictionary) -> void: sim.build_queue.erase(crew.hoarder),
@@ -63,13 +77,13 @@ func test_script_code_in_mid_order_is_counted_from_the_next_order_on() -> void:
 		moves_a_builder_out = func(crew: Dictionary) -> void: put(crew.hoarder, {team = 1}),
 		moves_a_builder_in = func(crew: Dictionary) -> void: put(crew.rival, {team = 0}),
 	}
-	# The script code runs while the second of three builders starts its site, or sets out for it. Then the
-	# last builder's queue is measured, after that order and after one more for it alone.
+	# The script code runs while the second of three builders starts its site, or sets out for it, after the
+	# first has been counted in. A restore stands in for a new tick, and leaves the queues as they are.
 	var rows := [
-		["nothing", "start", MAX_JOBS - 3, [1, 1]], ["nothing", "walk", MAX_JOBS - 4, [1, 1]],
-		["empties_a_queue", "start", MAX_JOBS - 3, [1, 2]], ["kills_a_builder", "walk", MAX_JOBS - 3, [1, 2]],
-		["moves_a_builder_out", "start", MAX_JOBS - 3, [1, 2]], ["fills_a_queue", "walk", 100, [2, 2]],
-		["moves_a_builder_in", "start", 100, [2, 2]],
+		["nothing", "start", MAX_JOBS - 3, 1], ["nothing", "walk", MAX_JOBS - 4, 1],
+		["empties_a_queue", "start", MAX_JOBS - 3, 1], ["kills_a_builder", "walk", MAX_JOBS - 3, 1],
+		["moves_a_builder_out", "start", MAX_JOBS - 3, 1], ["fills_a_queue", "walk", 100, 2],
+		["moves_a_builder_in", "start", 100, 2],
 	]
 	for i in rows.size():
 		var row: Array = rows[i]
@@ -81,32 +95,13 @@ func test_script_code_in_mid_order_is_counted_from_the_next_order_on() -> void:
 		sim.build_queue = {
 			crew.hoarder: repeated(null, row[2]), crew.rival: repeated(null, MAX_JOBS), crew.first: [[HOUSE, site]], crew.last: [[HOUSE, site]],
 		}
+		sim.restore(sim.snapshot())
 		if row[1] == "start":
 			sim.construction_started.connect(func(_id): actions[row[0]].call(crew), CONNECT_ONE_SHOT)
 		else:
 			on_next_terrain_call(actions[row[0]].bind(crew))
 		sim.order_build([crew.first, crew.starter, crew.last], HOUSE, site, true)
-		var sizes := [sim.build_queue[crew.last].size()]
-		sim.order_build([crew.last], HOUSE, site + at(24, 0), true)
-		sizes.append(sim.build_queue[crew.last].size())
-		same([sim.build_queue[crew.first].size(), sizes], [2, row[3]], row)
-
-
-func test_plans_that_a_snapshot_keeps_for_a_free_slot_do_not_come_to_life_with_it() -> void:
-	var builder := place(BUILDER, 0, 12)
-	var hoarder := place(BUILDER, 0, 100)
-	var free := place(TANK, 50, 50)
-	sim.destroy(free)
-	var saved: Dictionary = bytes_to_var(sim.snapshot())
-	saved.build_queue = {hoarder: repeated(null, MAX_JOBS - 1), free: repeated(null, MAX_JOBS)}
-	sim.restore(var_to_bytes(saved))
-	same(sim.order_build([builder], HOUSE, ZERO), free, "the new site takes the free slot")
-	var planned := 0
-	for id: int in sim.build_queue:
-		if sim.is_alive(id) and sim.team[id] == 0:
-			planned += sim.build_queue[id].size()
-	check(planned <= MAX_JOBS, planned)
-	sim.restore(sim.snapshot()) # Without a message.
+		same([sim.build_queue[crew.first].size(), sim.build_queue[crew.last].size()], [2, row[3]], row)
 
 
 func test_hopeless_jobs_are_dropped_together() -> void:

@@ -18,6 +18,10 @@ constexpr float RETARGET_STAGGER = 0.03125f;
 
 constexpr int32_t DEATH_VISION_TICKS = 45;
 
+/// Units leaving the factory of a reused slot that are searched for one by one. More, or one whose key cannot
+/// be erased, and the whole list is read once.
+constexpr int32_t FEW_DEPARTURES = 8;
+
 } // namespace
 
 /// The slot freed last, else a new one. A free-list entry that is no slot is used up for nothing.
@@ -48,6 +52,7 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
         return {};
     }
     _full_table_reported_in.reset();
+    build_queue.erase(id); // A snapshot may have kept plans for a free slot, which are no one's.
     _refresh_pointers();
     if (reused)
         _end_references_to(id);
@@ -96,11 +101,20 @@ void SimNative::_end_references_to(int32_t slot) {
         if (shot_target[shot] == slot)
             shot_target[shot] = NONE;
     }
-    // A reuse must not copy a long list. A null key that holds the slot is found as null too.
-    for (const Variant factory = int64_t{slot};;) {
-        const Variant unit = rolling_out.find_key(factory);
-        if ((unit.is_null() && read_index(rolling_out.get(unit)) != slot) || !rolling_out.erase(unit))
+    // A reuse should not copy a long list for the few units that leave the slot, if any, but each search
+    // starts from the front. A null key that holds the slot is found as null too.
+    for (int32_t found = 0;; ++found) {
+        const Variant unit = rolling_out.find_key(int64_t{slot});
+        if (unit.is_null() && read_index(rolling_out.get(unit)) != slot)
             return;
+        if (found == FEW_DEPARTURES || !rolling_out.erase(unit))
+            break;
+    }
+    const Array units = rolling_out.keys();
+    const Array factories = rolling_out.values();
+    for (int64_t i = 0; const Variant* factory = factories.peek(i); ++i) {
+        if (read_index(*factory) == slot)
+            rolling_out.erase(units[i]);
     }
 }
 

@@ -335,7 +335,8 @@ private:
         bool clear;   // For a new one.
     };
     using SurveyKey = std::tuple<int32_t, Vector3::Bits, int32_t>; // Definition, site and team.
-    /// The jobs that each team's queues hold, as one order counted and changed them.
+    /// The jobs that each team's queues hold, as the first order of a tick counted them and orders changed
+    /// them.
     struct PlannedJobs {
         uint32_t epoch;
         std::map<int32_t, int64_t> by_team;
@@ -345,7 +346,6 @@ private:
         std::vector<WreckCircle> wrecks; // One for each entry of structure_wrecks.
         std::optional<BuildJob> without_slot;
         std::map<SurveyKey, Survey> surveys; // Until script code runs or a builder works.
-        std::optional<PlannedJobs> planned;
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);
@@ -512,6 +512,7 @@ private:
     BuildingGrids _building_grids;
     std::vector<int32_t> _cell_hits; // The result of the last gathering.
     SiteMemory _site_memory;
+    std::optional<PlannedJobs> _planned_jobs; // Until the next tick.
 };
 
 } // namespace rts

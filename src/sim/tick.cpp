@@ -27,6 +27,7 @@ void SimNative::tick(double delta) {
 
     _repaths_this_tick = 0;
     _site_memory = {};
+    _planned_jobs.reset();
     _age_wrecks(delta);
     _profile_lap("sim/wrecks");
 
@@ -75,8 +76,10 @@ void SimNative::set_profiler(bool enabled, const Callable& begin, const Callable
 }
 
 void SimNative::_profile_lap(const char* name) {
-    if (_profiling)
+    if (_profiling) {
         _profile_step.call(name);
+        _site_memory.surveys.clear(); // The profiler's script may have changed any site.
+    }
 }
 
 } // namespace rts

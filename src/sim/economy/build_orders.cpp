@@ -65,17 +65,18 @@ int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, V
     return result;
 }
 
-/// Counted once, when an order first appends, and then kept up by that order: script code that changes queues
-/// in the meantime is counted from the next order on, so that no order has to read every queue again.
+/// Counted when an order first appends after a tick, and then kept up by the orders, so that a flood of them
+/// reads the queues once. Outside orders, the rules only ever take jobs away, so the count may be too high
+/// until the next tick, but never too low. What script code adds meanwhile counts from the next tick on.
 int64_t SimNative::_jobs_planned_by(int32_t for_team) {
-    std::optional<PlannedJobs>& planned = _site_memory.planned;
+    std::optional<PlannedJobs>& planned = _planned_jobs;
     if (!planned || planned->epoch != _epoch)
         planned = PlannedJobs{_epoch, planned_jobs_by_team(build_queue, alive.elements(), team.elements())};
     return planned->by_team[for_team];
 }
 
 void SimNative::_note_planned(int32_t for_team, int64_t change) {
-    if (std::optional<PlannedJobs>& planned = _site_memory.planned; planned && planned->epoch == _epoch)
+    if (std::optional<PlannedJobs>& planned = _planned_jobs; planned && planned->epoch == _epoch)
         planned->by_team[for_team] += change;
 }
 
@@ -164,14 +165,19 @@ bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job) {
 /// Drops jobs until one can be joined, started or walked to, and gives that one.
 std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& queue) {
     std::vector<int64_t> dropped;
+    std::optional<BuildJob> found;
     for (int64_t i = 0; const Variant* record = queue.peek(i); ++i) {
-        const std::optional<BuildJob> job = BuildJob::read(*record);
-        if (job && _is_definition(job->definition) && !_is_hopeless(builder, *job))
-            return dropped.empty() || queue.remove_all(dropped) ? job : std::nullopt;
+        found = BuildJob::read(*record);
+        if (found && _is_definition(found->definition) && !_is_hopeless(builder, *found))
+            break;
+        found.reset();
         dropped.push_back(i);
     }
-    queue.remove_all(dropped);
-    return std::nullopt;
+    if (dropped.empty())
+        return found;
+    const bool removed = queue.remove_all(dropped);
+    _site_memory.surveys.clear(); // What is let go may run script code.
+    return removed ? found : std::nullopt;
 }
 
 /// Gives the site if it started one.

@@ -127,7 +127,9 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
     const double radius = _d_radius[definition];
     bool rebuilds = false;
     int64_t index = 0;
-    while (structure_wrecks.size() < LONG_LIST) {
+    // A handler may leave a wreck under the site for each one it hears of, so the walk hears of no more than
+    // a long list would hold.
+    for (int64_t heard = 0; structure_wrecks.size() < LONG_LIST && heard < LONG_LIST;) {
         _site_memory.wrecks.clear(); // Should a handler make the list long, it is read anew.
         const Variant* listed = structure_wrecks.peek(index);
         if (!listed)
@@ -140,12 +142,14 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
         }
         rebuilds |= is_rebuilt(*wreck, definition, at);
         _emit("wreck_cleared", wreck->id);
+        ++heard;
         if (epoch != _epoch)
             return rebuilds;
         // The walk goes on from the announced record, wherever the handler has left it, and passes it
-        // when the list is read-only.
-        if (const int64_t now = find_again(structure_wrecks, *record.peek<Array>(), *wreck, index); now >= 0)
-            index = structure_wrecks.remove_at(now) ? now : now + 1;
+        // when the list is read-only. One that the handler has removed may have taken others before it
+        // along, so the list is then walked again from its start.
+        const int64_t now = find_again(structure_wrecks, *record.peek<Array>(), *wreck, index);
+        index = now < 0 ? 0 : structure_wrecks.remove_at(now) ? now : now + 1;
     }
     rebuilds |= _clear_long_list(definition, at, index); // A handler may have made it long.
     return rebuilds;
