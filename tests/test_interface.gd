@@ -96,26 +96,6 @@ func test_a_wrong_call_gives_the_ordinary_error() -> void:
 		expect_message(row[3])
 
 
-## Runs a call with little address space to spare, so that a large allocation in it really fails.
-func short_of_memory(call: Callable, spare := 16 << 20) -> void:
-	var pid := str(OS.get_process_id())
-	var soft := proc_line("/proc/self/limits", "Max address space").split(" ", false)[3]
-	var used := proc_line("/proc/self/status", "VmSize:").get_slice(":", 1).to_int() * 1024
-	var limited := OS.execute("prlimit", ["--pid", pid, "--as=%d:" % (used + spare)]) == 0
-	check(limited, "the address space is limited")
-	if limited:
-		call.call()
-		same(OS.execute("prlimit", ["--pid", pid, "--as=%s:" % soft]), 0, "and the limit is lifted")
-
-
-func proc_line(file: String, start: String) -> String:
-	var lines := FileAccess.open(file, FileAccess.READ)
-	var line := ""
-	while not line.begins_with(start) and not lines.eof_reached():
-		line = lines.get_line()
-	return line
-
-
 ## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
 func test_a_call_that_runs_out_of_memory_gives_one_error_and_its_neutral_value() -> void:
 	if OS.has_environment("ASAN_OPTIONS"):

@@ -45,6 +45,35 @@ func digest(name: String, bytes: PackedByteArray) -> void:
 	print("@digest %s %s" % [name, bytes.hex_encode().sha256_text()])
 
 
+## Runs a call with little address space to spare, so that a large allocation in it really fails. Small pieces
+## first take up what the allocator keeps free from earlier calls, and a reserve too large for it to keep is
+## given back before the limit is lifted, since starting prlimit takes memory too.
+func short_of_memory(call: Callable, spare := 16 << 20) -> void:
+	var kept := []
+	for piece in 1024:
+		kept.append(PackedByteArray())
+		kept[-1].resize(64 << 10)
+	var reserve := PackedByteArray()
+	reserve.resize(96 << 20)
+	var pid := str(OS.get_process_id())
+	var soft := proc_line("/proc/self/limits", "Max address space").split(" ", false)[3]
+	var used := proc_line("/proc/self/status", "VmSize:").get_slice(":", 1).to_int() * 1024
+	var limited := OS.execute("prlimit", ["--pid", pid, "--as=%d:" % (used + spare)]) == 0
+	check(limited, "the address space is limited")
+	if limited:
+		call.call()
+		reserve.clear()
+		same(OS.execute("prlimit", ["--pid", pid, "--as=%s:" % soft]), 0, "and the limit is lifted")
+
+
+func proc_line(file: String, start: String) -> String:
+	var lines := FileAccess.open(file, FileAccess.READ)
+	var line := ""
+	while not line.begins_with(start) and not lines.eof_reached():
+		line = lines.get_line()
+	return line
+
+
 ## A real as a column holds it.
 func f32(value: float) -> float:
 	return PackedFloat32Array([value])[0]
