@@ -259,3 +259,17 @@ func test_the_room_cache_is_emptied_when_its_lists_grow_too_long() -> void:
 		sizes.append(terrain.room_cache_size())
 	same(sizes, range(1, 18) + [1], "a key's square is the whole field, and 17 fields are more than 2^20 cells")
 	same([terrain.room_cache_entries(145, 128, 275), terrain.room_cache_entries(144, 128, 275)], [65536, -1])
+
+
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_a_room_list_cut_short_by_memory_is_not_kept() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	# The list of the whole field's cells outgrows a quarter of a megabyte as its rows come in.
+	terrain.set_structure(Vector3.ZERO, 1e6, true)
+	var far_row := Vector3(2, 0, 490)
+	var answers := []
+	short_of_memory(func(): answers.append(terrain.spare_room(far_row, 1100.0, 0.0)), 256 << 10)
+	same(answers, [0.0])
+	expect_message("TerrainNative.spare_room: failed with std::bad_alloc")
+	same([terrain.spare_room(far_row, 1100.0, 0.0), terrain.room_cache_entries(128, 250, 275)], [-1100.0, 65536], "the list is whole")
