@@ -271,3 +271,23 @@ func test_falling_wrecks_come_after_the_living() -> void:
 	var tumbled := Transform3D(ry(0.4) * rz(0.5) * rx(0.6), Vector3(1, 2, 3))
 	near(range(4).map(func(part): return pose_of(part, 3)), [tumbled, tumbled, tumbled * about(at(1, 0), ry(34 * 0.3)), tumbled])
 	near([1, 2, 3].map(func(slot): return color_of(0, slot)), [Color(0.5, 0.5, 0.5, 0), Color(COLORS[1], 0), Color(0.5, 0.5, 0.5, 0)])
+
+
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_lists_past_the_limit_are_not_all_converted_first() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	var def := model({}, ["STATIC"])
+	place(def)
+	# 8192 definitions that share one untyped list of 4096 parts would take 128 MB as packed arrays.
+	var untyped := []
+	untyped.resize(4096)
+	untyped.fill(0)
+	var lists := []
+	lists.resize(8192)
+	lists.fill(untyped)
+	var blank := lists.map(func(_list): return {})
+	short_of_memory(func(): drawer.setup(tables.merged({parts_of_def = lists}, true), {}, blank, COLORS, SLOTS), 32 << 20)
+	expect_message("UnitDrawer.setup: expected at most 1048576 listed parts")
+	frame()
+	same([drawer.count_of(def), is_blank(0)], [1, false], "the old tables are kept")
