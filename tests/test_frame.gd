@@ -291,3 +291,18 @@ func test_lists_past_the_limit_are_not_all_converted_first() -> void:
 	expect_message("UnitDrawer.setup: expected at most 1048576 listed parts")
 	frame()
 	same([drawer.count_of(def), is_blank(0)], [1, false], "the old tables are kept")
+
+
+func test_a_part_listed_again_is_posed_once() -> void:
+	# Else 2^18 wrecks of a model that lists its one part 2^20 times would take 2^38 poses, and hours.
+	var def := model({}, ["STATIC"])
+	var again := PackedInt32Array()
+	again.resize(1 << 20)
+	tables.parts_of_def[def] = again
+	set_up_drawer()
+	place(def)
+	var wrecks := []
+	wrecks.resize(1 << 18)
+	wrecks.fill(faller(def))
+	frame(FRAME, 1.0, wrecks)
+	same([drawer.count_of(def), parts.size(0), is_blank(0), is_blank(0, 1 << 18)], [(1 << 18) + 1, 16 * ((1 << 18) + 1), false, false])
