@@ -126,6 +126,18 @@ func test_a_call_that_runs_out_of_memory_gives_one_error_and_its_neutral_value()
 	expect_message("'UnitDrawer' is not instantiable")
 
 
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_a_packed_array_that_the_engine_cannot_grow_ends_the_call() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	# What each builder may build is one table of 8192 × 8192 bytes.
+	var builders := range(8192).map(func(_i): return BODY.merged({builds = [8191]}))
+	short_of_memory(func(): sim.setup(builders, constants))
+	check(heard.has("SimNative.setup: failed with std::bad_alloc"), "the library's error")
+	heard.clear() # And the engine's allocator reports its own.
+	same([sim.can_build(place(define(MOBILE)), 0), sim.alive.count(1)], [false, 1], "and the simulation goes on")
+
+
 func test_objects_are_counted_correctly_on_both_call_paths() -> void:
 	var untyped: Variant = sim
 	var economy := sim.get_economy(0)
