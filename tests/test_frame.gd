@@ -293,6 +293,23 @@ func test_lists_past_the_limit_are_not_all_converted_first() -> void:
 	same([drawer.count_of(def), is_blank(0)], [1, false], "the old tables are kept")
 
 
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_a_setup_that_runs_out_of_memory_keeps_the_old_tables() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	place(model({}, ["STATIC", "TURRET"]))
+	frame()
+	var drawn := [color_of(0), is_blank(1)]
+	# The colours are read last, into 64 MB.
+	var colors := []
+	colors.resize(1 << 22)
+	colors.fill(Color.RED)
+	short_of_memory(func(): drawer.setup(tables.merged({parts_of_def = [[0]]}, true), {}, defs, colors, SLOTS))
+	expect_message("UnitDrawer.setup: failed with std::bad_alloc")
+	frame()
+	same([color_of(0), is_blank(1)], drawn, "nothing has changed")
+
+
 func test_a_part_listed_again_is_posed_once() -> void:
 	# Else 2^18 wrecks of a model that lists its one part 2^20 times would take 2^38 poses, and hours.
 	var def := model({}, ["STATIC"])
