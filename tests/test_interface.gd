@@ -126,18 +126,6 @@ func test_a_call_that_runs_out_of_memory_gives_one_error_and_its_neutral_value()
 	expect_message("'UnitDrawer' is not instantiable")
 
 
-## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
-func test_a_packed_array_that_the_engine_cannot_grow_ends_the_call() -> void:
-	if OS.has_environment("ASAN_OPTIONS"):
-		return
-	# What each builder may build is one table of 8192 × 8192 bytes.
-	var builders := range(8192).map(func(_i): return BODY.merged({builds = [8191]}))
-	short_of_memory(func(): sim.setup(builders, constants))
-	check(heard.has("SimNative.setup: failed with std::bad_alloc"), "the library's error")
-	heard.clear() # And the engine's allocator reports its own.
-	same([sim.can_build(place(define(MOBILE)), 0), sim.alive.count(1)], [false, 1], "and the simulation goes on")
-
-
 func test_objects_are_counted_correctly_on_both_call_paths() -> void:
 	var untyped: Variant = sim
 	var economy := sim.get_economy(0)
@@ -245,3 +233,16 @@ func test_threads_that_only_read_leave_the_object_alive() -> void:
 func test_build_info() -> void:
 	var pattern := RegEx.create_from_string(r"^NATIVE  \w+ \d+\.\d+  [A-Z][a-z]{2} \d\d? \d{4}$")
 	check(pattern.search(SimNative.build_info()) != null, SimNative.build_info())
+
+
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_a_packed_array_that_the_engine_cannot_grow_ends_the_call() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	# What each builder may build is one table of 8192 × 8192 bytes.
+	var builders := range(8192).map(func(_i): return BODY.merged({builds = [8191]}))
+	short_of_memory(func(): sim.setup(builders, constants))
+	check(heard.has("SimNative.setup: failed with std::bad_alloc"), "the library's error")
+	heard.clear() # And the engine's allocator reports its own.
+	same([sim.can_build(place(define(MOBILE)), 0), sim.alive.count(1)], [false, 1], "and the simulation goes on")
+
