@@ -3,6 +3,7 @@
 #include "binding/variant.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 
 namespace rts {
@@ -55,8 +56,12 @@ public:
             *static_cast<T*>(element) = value;
     }
 
-    /// New elements are zero.
-    void resize(int64_t count) { engine::ask_builtin<int64_t>(functions().resize, this, count); }
+    /// New elements are zero. Like any other allocation, one that the engine cannot make throws.
+    void resize(int64_t count) {
+        constexpr int64_t OUT_OF_MEMORY = 6; // The engine's error code.
+        if (engine::ask_builtin<int64_t>(functions().resize, this, count) == OUT_OF_MEMORY)
+            throw std::bad_alloc();
+    }
     void fill(T value) { std::ranges::fill(edit(), value); }
     void clear() { resize(0); }
 

@@ -165,11 +165,11 @@ DrawDefinition read_definition(const Dictionary& def, const Dictionary& constant
 
 } // namespace
 
-std::vector<PackedInt32Array> listed_parts(const Dictionary& tables, int64_t count) {
+std::vector<PackedInt32Array> listed_parts(const Dictionary& tables, int64_t count, int64_t most) {
     const Array parts_of_def = tables.read<Array>("parts_of_def");
     std::vector<PackedInt32Array> listed;
-    for (int64_t index = 0; index < count; ++index)
-        listed.push_back(parts_of_def[index].to<PackedInt32Array>());
+    for (int64_t index = 0, listings = 0; index < count && listings <= most; ++index)
+        listings += listed.emplace_back(parts_of_def[index].to<PackedInt32Array>()).size();
     return listed;
 }
 
@@ -183,8 +183,9 @@ DrawTables::DrawTables(const Dictionary& tables, const Dictionary& constants, co
         DrawDefinition& definition =
             definitions.emplace_back(read_definition(definition_list[index].to<Dictionary>(), constants));
         for (const int32_t part_index : listed[index].view()) {
+            // A part listed again would only be posed into the same instance again.
             const std::optional<Part> part = parts.part(part_index, index);
-            if (!part)
+            if (!part || posed[part_index])
                 continue;
             posed[part_index] = true;
             definition.parts.push_back(*part);

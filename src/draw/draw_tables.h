@@ -57,8 +57,9 @@ struct DrawDefinition {
     std::vector<Part> parts;             // In drawing order.
 };
 
-/// The parts that "parts_of_def" lists for each of the first `count` definitions, in drawing order.
-std::vector<PackedInt32Array> listed_parts(const Dictionary& tables, int64_t count);
+/// The parts that "parts_of_def" lists for each of the first `count` definitions, in drawing order. Stops
+/// after the list that takes them past `most` in all, since a script's own lists are converted one by one.
+std::vector<PackedInt32Array> listed_parts(const Dictionary& tables, int64_t count, int64_t most);
 
 struct DrawTables {
     DrawTables() = default;

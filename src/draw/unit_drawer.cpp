@@ -50,15 +50,20 @@ void UnitDrawer::setup(const Dictionary& tables, const Dictionary& constants, co
     if (!within_limit(definitions.size(), MAX_DEFINITIONS, "definitions", CLASS_NAME, "setup") ||
         !PartBuffers::allows(tables.read<PackedInt32Array>("part_def").size(), "parts", CLASS_NAME, "setup"))
         return;
-    const std::vector<PackedInt32Array> listed = listed_parts(tables, definitions.size());
+    const std::vector<PackedInt32Array> listed =
+        listed_parts(tables, definitions.size(), PartBuffers::MAX_COUNT);
     int64_t listings = 0;
     for (const PackedInt32Array& parts : listed)
         listings += parts.size();
     if (!PartBuffers::allows(listings, "listed parts", CLASS_NAME, "setup"))
         return;
-    _tables = DrawTables(tables, constants, definitions, listed);
-    _instance_counts.resize(_tables.definitions.size());
-    set_team_colors(colors);
+    // All is read before anything is replaced, so that a setup which runs out of memory changes nothing, and
+    // no frame finds fewer counts than definitions.
+    DrawTables read(tables, constants, definitions, listed);
+    std::vector<Color> team_colors = colors.to_vector<Color>();
+    _instance_counts.resize(read.definitions.size());
+    _tables = std::move(read);
+    _team_colors = std::move(team_colors);
 
     _squad_slot_offsets.count = static_cast<int32_t>(std::min<int64_t>(slots.size(), MAX_SQUAD_MEMBERS));
     for (int32_t i = 0; i < _squad_slot_offsets.count; ++i)

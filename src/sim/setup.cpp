@@ -85,11 +85,13 @@ void SimNative::setup(const Array& defs, const Dictionary& constants) {
         return;
     _read_constants(constants);
 
-    _def_count = static_cast<int32_t>(defs.size());
-    for_each_definition_column([this](const char*, auto column) { (this->*column).resize(_def_count); });
-    _d_apron.resize(_def_count);
-    _d_builds.resize(_def_count * _def_count);
+    // Counted only once every table has room, so that a setup which runs out of memory leaves none too short.
+    const int32_t count = static_cast<int32_t>(defs.size());
+    for_each_definition_column([&](const char*, auto column) { (this->*column).resize(count); });
+    _d_apron.resize(count);
+    _d_builds.resize(count * count);
     _d_builds.zero();
+    _def_count = count;
     _columns_rewritten();
 
     _max_crowd_radius = 0.0;

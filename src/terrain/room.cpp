@@ -32,13 +32,15 @@ const std::vector<Vector2i>& TerrainNative::_cached_cells(const RoomKey& key) co
         return found->second;
     if (_room_cache.size() >= MAX_ROOM_KEYS || _room_cache_cells > MAX_ROOM_CELLS)
         _forget_room();
-    std::vector<Vector2i>& cells = _room_cache[key];
+    // Listed apart and stored whole, so that a list cut short by a failed allocation is never kept.
+    std::vector<Vector2i> cells;
     Cells::around({key.cx, key.cz}, key.reach).for_each([&](Vector2i cell) {
         if (_is_occupied(cell))
             cells.push_back(cell);
     });
-    _room_cache_cells += cells.size();
-    return cells;
+    const std::vector<Vector2i>& stored = _room_cache.emplace(key, std::move(cells)).first->second;
+    _room_cache_cells += stored.size();
+    return stored;
 }
 
 void TerrainNative::_forget_room() const {
