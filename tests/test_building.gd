@@ -194,6 +194,27 @@ func test_a_builder_finds_out_anew_what_a_profiler_lap_or_a_release_has_changed_
 		same([plans_of(finisher), site >= 0 and sim.pos[site] == here, sim.build_queue.has(starter)], [[200.0], true, false], row)
 
 
+func test_script_code_that_a_release_runs_ends_what_it_takes_away() -> void:
+	# A dropped job lets go of the builder's last reference to a record, whose script destroys the builder.
+	var builder := place(BUILDER)
+	var record := Tripwire.new()
+	record.on_release = sim.destroy.bind(builder)
+	sim.build_queue[builder] = [record, [HOUSE, at(100, 0)]]
+	record = null
+	terrain.calls.clear()
+	run(1)
+	same([sim.is_alive(builder), sim.order_pos[builder], terrain.calls], [false, ZERO, []], "the dead builder walks nowhere")
+
+	# Plans kept for a free slot let go of one whose script resets the match, which ends the spawn.
+	var slot := place(BUILDER)
+	sim.destroy(slot)
+	var plan := Tripwire.new()
+	plan.on_release = sim.reset
+	sim.build_queue[slot] = [plan]
+	plan = null
+	same([sim.spawn(TANK, 0, ZERO, true), sim.entity_count, sim.alive.count(1)], [-1, 0, 0], "the reset match stays empty")
+
+
 func test_a_handler_may_replace_the_plans_being_worked() -> void:
 	var builder := place(BUILDER)
 	sim.construction_started.connect(func(_id): sim.order_build([builder], HOUSE, at(100, 0)), CONNECT_ONE_SHOT)

@@ -52,10 +52,15 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
         return {};
     }
     _full_table_reported_in.reset();
-    build_queue.erase(id); // A snapshot may have kept plans for a free slot, which are no one's.
+    // A snapshot may have kept plans for a free slot, which are no one's. Letting go of them, and of the
+    // units leaving the slot's factory, may run script code that resets or restores the match.
+    const uint32_t epoch = _epoch;
+    build_queue.erase(id);
     _refresh_pointers();
     if (reused)
         _end_references_to(id);
+    if (epoch != _epoch)
+        return {};
 
     ++_spawn_serial[id];
     const Handle entity = _handle(id);
@@ -68,7 +73,6 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     pos[id] = terrain().ground_at(at);
 
     if (_is_building(id)) {
-        const uint32_t epoch = _epoch;
         _stamp(id);
         if (!_survives(entity)) {
             // If the terrain script destroyed it, it was counted out before it was counted in.

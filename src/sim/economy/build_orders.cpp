@@ -186,8 +186,10 @@ int32_t SimNative::_start_next_job(int32_t builder) {
     if (!queue || !_is_live(builder))
         return NONE;
 
+    // Dropped jobs let go of what they held, which may run script code.
+    const Handle worker = _handle(builder);
     int32_t started = NONE;
-    if (const std::optional<BuildJob> job = _first_possible_job(builder, *queue)) {
+    if (const std::optional<BuildJob> job = _first_possible_job(builder, *queue); job && _survives(worker)) {
         const int32_t existing = _survey(*job, team[builder]).site;
         if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
             _walk_to_site(builder, job->site);
