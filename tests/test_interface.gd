@@ -202,6 +202,24 @@ func test_a_released_object_may_call_back_into_its_holder() -> void:
 	same(signals[-1], false, "a simulation that is being destroyed answers nothing")
 
 
+func test_a_released_object_may_change_the_container_that_held_it() -> void:
+	# Each script runs while the library lets go of its object, and changes the very container it was in.
+	var unit := place(define(MOBILE))
+	var factory := place(define(BUILDING, {kind = KIND_FACTORY}))
+	var saved := sim.snapshot()
+	sim.paths[unit] = LastWords.new(func(): sim.paths.clear())
+	sim.destroy(unit)
+	sim.paths[7] = PackedVector3Array([ZERO])
+	same(sim.paths, {7: PackedVector3Array([ZERO])}, "paths, as an entity leaves it")
+	sim.rally_point[factory] = LastWords.new(func(): sim.rally_point.erase(factory))
+	sim.apply_command(["rally", factory, at(5, 5)], 0)
+	sim.rally_point[8] = ZERO
+	same(sim.rally_point, {8: ZERO}, "rally points, as a command replaces one")
+	sim.muzzle_events.append(LastWords.new(func(): sim.muzzle_events.append_array([1, 2])))
+	sim.restore(saved)
+	same(sim.muzzle_events, [1, 2], "muzzle events, as a restore empties them")
+
+
 func test_a_freed_object_is_not_handed_on_to_the_engine() -> void:
 	var gone := Node.new()
 	var arguments := [gone, RID()]

@@ -50,11 +50,18 @@ public:
     /// A new Array with the same elements.
     Array duplicate() const { return engine::ask_builtin<Array>(engine::api.Array_duplicate, this, false); }
 
-    void set(int64_t index, const Variant& value) { _release_through(engine::api.Array_set, index, value); }
+    // What these let go of goes last, since that can run script code, which must find the Array whole.
+    void set(int64_t index, const Variant& value) {
+        const Variant held = (*this)[index];
+        _release_through(engine::api.Array_set, index, value);
+    }
     void append(const Variant& value) {
         engine::call_builtin(engine::api.Array_append, this, nullptr, value);
     }
-    void clear() { _release_through(engine::api.Array_clear); }
+    void clear() {
+        const Array held = duplicate();
+        _release_through(engine::api.Array_clear);
+    }
 
     /// False when there is no such element, or a script has made the Array read-only.
     bool remove_at(int64_t index) { return peek(index) && remove_all({&index, 1}); }
@@ -96,16 +103,21 @@ public:
     Array keys() const { return engine::ask_builtin<Array>(engine::api.Dictionary_keys, this); }
     Array values() const { return engine::ask_builtin<Array>(engine::api.Dictionary_values, this); }
 
+    // What these let go of goes last, since that can run script code, which must find the Dictionary whole.
     void set(const Variant& key, const Variant& value) {
-        if (_can_check(key) && _can_check(value))
-            _release_through(engine::api.Dictionary_set, key, value);
+        if (!_can_check(key) || !_can_check(value))
+            return;
+        const Variant held = get(key);
+        _release_through(engine::api.Dictionary_set, key, value);
     }
     /// False when there was no such key.
     bool erase(const Variant& key) {
-        return _can_check(key) && _release_through(engine::api.Dictionary_erase, key);
+        if (!_can_check(key))
+            return false;
+        const Variant held = get(key);
+        return _release_through(engine::api.Dictionary_erase, key);
     }
     void clear() {
-        // Released last, since that can run script code, which must not find it half emptied.
         const Array held[] = {keys(), values()};
         _release_through(engine::api.Dictionary_clear);
     }
