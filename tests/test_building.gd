@@ -194,6 +194,36 @@ func test_a_builder_finds_out_anew_what_a_profiler_lap_or_a_release_has_changed_
 		same([plans_of(finisher), site >= 0 and sim.pos[site] == here, sim.build_queue.has(starter)], [[200.0], true, false], row)
 
 
+func test_a_builder_finds_out_anew_what_the_release_of_dropped_replaced_or_taken_plans_has_changed() -> void:
+	# A builder on its way to a site finds it clear, and then a release blocks the ground there before a
+	# builder in range takes the same job up.
+	for row in ["dead builder's plans", "replaced plans", "job taken up"]:
+		var z := 100.0 * ["dead builder's plans", "replaced plans", "job taken up"].find(row) - 200
+		var here := at(100, z)
+		var walker := place(BUILDER, 100, z + 80)
+		put(walker, {state = MOVE, order_pos = here})
+		var starter := place(BUILDER, 100, z + 12)
+		var record := Tripwire.new()
+		record.on_release = Ground.block.bind(ground, Vector2i(76, 64 + int(z) / 8))
+		signals.clear()
+		match row:
+			"dead builder's plans":
+				var dead := place(BUILDER, 0, z)
+				sim.destroy(dead)
+				sim.build_queue = {walker: [[HOUSE, here]], dead: [record], starter: [[HOUSE, here]]}
+				record = null
+				run(1)
+			"replaced plans":
+				sim.build_queue = {starter: [record]}
+				record = null
+				same(sim.order_build([walker, starter], HOUSE, here), 8192)
+			"job taken up":
+				sim.build_queue = {walker: [[HOUSE, here]], starter: [[HOUSE, here, record]]}
+				record = null
+				run(1)
+		same([signals.filter(func(s): return s[0] == "construction_started"), sim.build_queue.has(starter)], [[], false], row)
+
+
 func test_script_code_that_a_release_runs_ends_what_it_takes_away() -> void:
 	# A dropped job lets go of the builder's last reference to a record, whose script destroys the builder.
 	var builder := place(BUILDER)
@@ -213,6 +243,19 @@ func test_script_code_that_a_release_runs_ends_what_it_takes_away() -> void:
 	sim.build_queue[slot] = [plan]
 	plan = null
 	same([sim.spawn(TANK, 0, ZERO, true), sim.entity_count, sim.alive.count(1)], [-1, 0, 0], "the reset match stays empty")
+
+	# One that restores a match ends the spawn before the restored match loses its references to the slot.
+	var victim := place(TANK)
+	var hunter := place(TANK, 20, 0, 1)
+	put(hunter, {attack_target = victim, forced_target = victim})
+	var hunted := sim.snapshot()
+	sim.destroy(victim)
+	plan = Tripwire.new()
+	plan.on_release = sim.restore.bind(hunted)
+	sim.build_queue[victim] = [plan]
+	plan = null
+	same(sim.spawn(TANK, 0, ZERO, true), -1)
+	same([sim.attack_target[hunter], sim.forced_target[hunter], sim.entity_count], [victim, victim, 2], "the restored match")
 
 
 func test_a_handler_may_replace_the_plans_being_worked() -> void:

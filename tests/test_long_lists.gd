@@ -104,6 +104,58 @@ func test_what_script_code_changes_in_mid_order_counts_after_it() -> void:
 		same([sim.build_queue[crew.first].size(), sim.build_queue[crew.last].size()], [2, row[3]], row)
 
 
+func planned_by(team_id: int) -> int:
+	var jobs := 0
+	for id: Variant in sim.build_queue:
+		if sim.is_alive(id) and sim.team[id] == team_id:
+			jobs += sim.build_queue[id].size()
+	return jobs
+
+
+func test_a_snapshot_of_what_orders_plan_restores() -> void:
+	var hoarder := place(BUILDER)
+	var line := range(256).map(func(i): return at(8 * (i % 16), 100 + 8 * (i / 16)))
+	for i in 260:
+		sim.apply_command(["build_line", PackedInt32Array([hoarder]), HOUSE, line, true, false], 0)
+	# A plain order still gives each builder a job in place of its plans.
+	var crew := PackedInt32Array(range(64).map(func(i): return place(BUILDER, 8 * i - 256, -200)))
+	sim.apply_command(["build", crew, HOUSE, at(0, 300), false], 0)
+	same(planned_by(0), MAX_JOBS + 64)
+	var queues: Dictionary = sim.build_queue.duplicate(true)
+	sim.restore(sim.snapshot())
+	check(sim.build_queue == queues, "and the plans are restored")
+
+
+func test_script_code_in_mid_order_leaves_the_job_count_no_lower_than_the_plans() -> void:
+	# A plain order replaces the plans of a builder that holds a whole queue, and starts its site. Meanwhile
+	# script code queues a job for a helper, which makes the tick's first count.
+	var job := [HOUSE, at(0, 300)]
+	for row in ["construction_started", "wreck_cleared", "terrain", "restore", "tick"]:
+		sim.reset()
+		var hoarder := place(BUILDER)
+		var keeper := place(BUILDER, 100, 0)
+		var helper := place(BUILDER, -100, 0)
+		var last := place(BUILDER, 200, 0)
+		sim.build_queue = {keeper: repeated(job, MAX_JOBS - 100), helper: [job], last: [job]}
+		var without_the_hoard := sim.snapshot()
+		sim.build_queue[hoarder] = repeated(job, MAX_JOBS)
+		var site := sim.snap_to_grid(HOUSE, at(0, 12))
+		sim.structure_wrecks = [[1, HOUSE, site, 4.0, 9.0]]
+		var queue_for_helper := func(_id := 0) -> void:
+			if row == "restore":
+				sim.restore(without_the_hoard)
+			elif row == "tick":
+				sim.tick(0.0)
+			sim.order_build([helper], HOUSE, at(-100, 300), true)
+		if row == "terrain":
+			on_next_terrain_call(queue_for_helper)
+		else:
+			sim.get(row if row == "wreck_cleared" else "construction_started").connect(queue_for_helper, CONNECT_ONE_SHOT)
+		sim.order_build([hoarder], HOUSE, site)
+		sim.order_build_line([last], HOUSE, repeated(at(200, 300), 256), true, 0)
+		same([planned_by(0), sim.build_queue[helper].size()], [MAX_JOBS, 2], row)
+
+
 func test_hopeless_jobs_are_dropped_together() -> void:
 	var builder := place(BUILDER)
 	place(HOUSE, 100, 0)

@@ -5,6 +5,8 @@ const MEMBERS := """paths production_queue production_repeat _death_vision rally
 structure_wrecks _next_wreck_id team_faction match_mode match_ticks team_present eliminated _collapse_cursor
 _tracer_counter _free_shots _shot_high_water entity_count _free_slots _high_water _repaths_this_tick visibility
 vision_version _cell_level _vision_countdown radar_seen _active_shields"""
+## What orders can plan for one team: 65,536 jobs, and then one job for each slot that a plain order gives.
+const MOST_JOBS := 65536 + 8192
 const ECONOMY_FIELDS := [
 	"metal", "energy", "metal_cap", "energy_cap", "metal_income", "energy_income", "energy_upkeep", "metal_drain",
 	"energy_drain", "efficiency", "powered",
@@ -99,8 +101,8 @@ func test_a_bad_snapshot_changes_nothing() -> void:
 		{visibility = [grid, grid.slice(1)]}, {visibility = [grid, 5]}, {_cell_level = [0]}, {radar_seen = [[], []]},
 		{_death_vision = range(8193)}, {eliminated = range(257)}, {rolling_out = crowd},
 		{progress = [0, 0, 1, 0, 1, 1], upgrades = [1, 3, -1, -1, -1, -1]}, {_high_water = 5},
-		{structure_wrecks = range(8193)}, {build_queue = {0: range(40000), 4: range(25537)}},
-		{build_queue = strays.merged({0: range(65537)})}, {team = [0, 0, 0, 0, 0, 0], build_queue = {0: range(40000), 3: range(30000)}},
+		{structure_wrecks = range(8193)}, {build_queue = {0: range(40000), 4: range(MOST_JOBS - 39999)}},
+		{build_queue = strays.merged({0: range(MOST_JOBS + 1)})}, {team = [0, 0, 0, 0, 0, 0], build_queue = {0: range(40000), 3: range(MOST_JOBS - 39999)}},
 	]:
 		restore_with(changes)
 		expect_message("Sim.restore: bad snapshot")
@@ -129,11 +131,11 @@ func test_states_that_the_rules_play_on_in_can_be_restored() -> void:
 func test_a_snapshot_may_plan_as_many_jobs_for_each_team_as_orders_can() -> void:
 	stage_a_fight()
 	# Slot 2 is dead, and slot 3 is of the other team.
-	var queues := {0: range(40000), 4: range(25536), 3: range(65536), 2: range(65537), "0": range(65537), 1: 9}
+	var queues := {0: range(40000), 4: range(MOST_JOBS - 40000), 3: range(MOST_JOBS), 2: range(MOST_JOBS + 1), "0": range(MOST_JOBS + 1), 1: 9}
 	for stray in ["", "and entries for no one"]:
 		if stray:
 			for key in 9:
-				queues[stray + str(key)] = range(65537)
+				queues[stray + str(key)] = range(MOST_JOBS + 1)
 		restore_with({build_queue = queues})
 		check(sim.build_queue == queues, stray)
 

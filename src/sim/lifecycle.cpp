@@ -56,8 +56,8 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     // units leaving the slot's factory, may run script code that resets or restores the match.
     const uint32_t epoch = _epoch;
     build_queue.erase(id);
-    _refresh_pointers();
-    if (reused)
+    _after_script();
+    if (reused && epoch == _epoch)
         _end_references_to(id);
     if (epoch != _epoch)
         return {};
@@ -106,13 +106,18 @@ void SimNative::_end_references_to(int32_t slot) {
             shot_target[shot] = NONE;
     }
     // A reuse should not copy a long list for the few units that leave the slot, if any, but each search
-    // starts from the front. A null key that holds the slot is found as null too.
+    // starts from the front. A null key that holds the slot is found as null too. Letting go of a key may
+    // run script code, which may reset or restore the match.
+    const uint32_t epoch = _epoch;
     for (int32_t found = 0;; ++found) {
-        const Variant unit = rolling_out.find_key(int64_t{slot});
+        Variant unit = rolling_out.find_key(int64_t{slot});
         if (unit.is_null() && read_index(rolling_out.get(unit)) != slot)
             return;
         if (found == FEW_DEPARTURES || !rolling_out.erase(unit))
             break;
+        unit = {};
+        if (epoch != _epoch)
+            return;
     }
     const Array units = rolling_out.keys();
     const Array factories = rolling_out.values();

@@ -62,27 +62,47 @@ std::optional<BuildJob> BuildJob::read(const Variant& record) {
     return BuildJob{read_index(*fields->peek(DEFINITION)), fields->peek(SITE)->to<Vector3>()};
 }
 
-std::map<int32_t, int64_t> planned_jobs_by_team(const Dictionary& queues, std::span<const uint8_t> living,
-                                                std::span<const int32_t> teams) {
-    std::map<int32_t, int64_t> planned;
+PlannedJobs::PlannedJobs(const Dictionary& queues, std::span<const uint8_t> living,
+                         std::span<const int32_t> teams)
+    : _queues(std::min<size_t>(living.size(), MAX_ENTITIES)) {
     const auto count = [&](int32_t id, const Variant& queue) {
         const Array* jobs = queue.peek<Array>();
-        if (jobs && in_range(id, std::ssize(living)) && living[id] == 1)
-            planned[in_range(id, std::ssize(teams)) ? teams[id] : 0] += jobs->size();
+        if (jobs && in_range(id, std::ssize(_queues)) && living[id] == 1)
+            recount(id, in_range(id, std::ssize(teams)) ? teams[id] : 0, jobs->size());
     };
     // A snapshot may bring any number of queues for no one, so the shorter of the two lists is read.
-    if (queues.size() <= std::ssize(living)) {
+    if (queues.size() <= std::ssize(_queues)) {
         const Array builders = queues.keys();
         const Array queued = queues.values();
         for (int64_t i = 0; const Variant* queue = queued.peek(i); ++i)
             count(read_index(*builders.peek(i)), *queue);
     } else {
-        for (int32_t id = 0; id < std::ssize(living); ++id) {
+        for (int32_t id = 0; id < std::ssize(_queues); ++id) {
             if (living[id] == 1)
                 count(id, queues.get(id));
         }
     }
-    return planned;
+}
+
+int64_t PlannedJobs::of_team(int32_t team) const {
+    const auto counted = _teams.find(team);
+    return counted == _teams.end() ? 0 : counted->second;
+}
+
+int64_t PlannedJobs::most() const {
+    int64_t most = 0;
+    for (const auto& [team, jobs] : _teams)
+        most = std::max(most, jobs);
+    return most;
+}
+
+void PlannedJobs::recount(int32_t id, std::optional<int32_t> team, int64_t jobs) {
+    if (!in_range(id, std::ssize(_queues)))
+        return;
+    Queue& counted = _queues[id];
+    _teams[counted.team] -= counted.jobs;
+    counted = {team.value_or(counted.team), team ? jobs : 0};
+    _teams[counted.team] += counted.jobs;
 }
 
 } // namespace rts

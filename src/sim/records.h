@@ -4,6 +4,7 @@
 // Scripts can edit stored records, so `read` checks the shape and gives nothing for a malformed one.
 
 #include "binding/array.h"
+#include "sim/columns.h"
 
 #include <map>
 #include <optional>
@@ -136,9 +137,29 @@ struct BuildJob {
 
 /// Orders plan no more jobs for one team, so that no player can fill the memory with them.
 inline constexpr int64_t MAX_PLANNED_JOBS = 65536;
+/// A plain order still gives each builder a job in place of its plans, so a team at the limit can plan one
+/// more for each slot. A snapshot with more than that was not made by orders.
+inline constexpr int64_t MAX_SAVED_JOBS = MAX_PLANNED_JOBS + MAX_ENTITIES;
 
-/// The jobs that each team plans: every element of its living entities' queues, well-formed or not.
-std::map<int32_t, int64_t> planned_jobs_by_team(const Dictionary& queues, std::span<const uint8_t> living,
-                                                std::span<const int32_t> teams);
+/// The jobs that each team plans: every element of its living entities' queues, well-formed or not. It keeps
+/// what it counted of each queue, so that a queue can be counted again alone.
+class PlannedJobs {
+public:
+    PlannedJobs(const Dictionary& queues, std::span<const uint8_t> living, std::span<const int32_t> teams);
+
+    int64_t of_team(int32_t team) const;
+    int64_t most() const;
+    /// For a slot whose queue now holds this many jobs, or that is no longer a living entity's.
+    void recount(int32_t id, std::optional<int32_t> team, int64_t jobs);
+
+private:
+    struct Queue {
+        int32_t team = 0;
+        int64_t jobs = 0;
+    };
+
+    std::vector<Queue> _queues; // By slot.
+    std::map<int32_t, int64_t> _teams;
+};
 
 } // namespace rts

@@ -22,6 +22,7 @@ SimNative::SimNative() {
 
 void SimNative::reset() {
     ++_epoch;
+    _site_memory = {};
     for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
     _columns_rewritten();
     for_each_member<RESET>([this]<typename T>(const char*, T MatchState::*member) {
@@ -43,7 +44,6 @@ void SimNative::_refresh_pointers() {
     const auto refresh = [this](const char*, auto column) { (this->*column).refresh(); };
     for_each_slot_column(refresh);
     for_each_definition_column(refresh);
-    _site_memory.surveys.clear();
 }
 
 /// For a write that can change what kind of thing stands in a slot.
@@ -52,14 +52,22 @@ void SimNative::_columns_rewritten() {
     _building_grids.stale = true;
 }
 
+/// Follows a signal, a call of the terrain script or the profiler, and the release of a value that may be a
+/// script's. What ran may have done anything, so columns are looked up again, and so is what sites hold.
+void SimNative::_after_script() {
+    _refresh_pointers();
+    _site_memory.surveys.clear();
+    _site_memory.without_slot.reset();
+}
+
 void SimNative::_emit(const char* signal, int64_t a) {
     emit_signal(signal, a);
-    _refresh_pointers();
+    _after_script();
 }
 
 void SimNative::_emit2(const char* signal, int64_t a, int64_t b) {
     emit_signal(signal, a, b);
-    _refresh_pointers();
+    _after_script();
 }
 
 void SimNative::_p_set_economies(const Array& value) {

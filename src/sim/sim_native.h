@@ -205,6 +205,7 @@ private:
     // sim_native.cpp
     void _refresh_pointers();
     void _columns_rewritten();
+    void _after_script();
     void _emit(const char* signal, int64_t a);
     void _emit2(const char* signal, int64_t a, int64_t b);
     void _p_set_economies(const Array& value);
@@ -231,7 +232,8 @@ private:
 
     // terrain_link.cpp
     void _p_set_terrain_object(const Object& value);
-    std::optional<Variant> _call_terrain(const char* method, const char* parameters, const auto&... args);
+    template <typename T>
+    std::optional<T> _call_terrain(const char* method, const char* parameters, const auto&... args);
     PackedVector3Array _find_path(Vector3 from, Vector3 to, double clearance);
     Vector3 _reachable_destination(Vector3 from, Vector3 to);
     void _set_structure(Vector3 at, double radius, bool present);
@@ -335,11 +337,11 @@ private:
         bool clear;   // For a new one.
     };
     using SurveyKey = std::tuple<int32_t, Vector3::Bits, int32_t>; // Definition, site and team.
-    /// The jobs that each team's queues hold, as the first order of a tick counted them and orders changed
-    /// them.
-    struct PlannedJobs {
+    /// The jobs that each team's queues hold, as the first order of a tick that appends counted them. Each
+    /// queue that an order changes is counted again.
+    struct JobCount {
         uint32_t epoch;
-        std::map<int32_t, int64_t> by_team;
+        PlannedJobs jobs;
     };
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
@@ -350,12 +352,13 @@ private:
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);
     int64_t _jobs_planned_by(int32_t for_team);
-    void _note_planned(int32_t for_team, int64_t change);
+    void _recount_plans_of(int32_t builder, std::optional<int64_t> jobs = std::nullopt);
     void _start_idle_builders();
     Survey _survey(const BuildJob& job, int32_t for_team);
     bool _is_hopeless(int32_t builder, const BuildJob& job);
     std::optional<BuildJob> _first_possible_job(int32_t builder, Array& queue);
     int32_t _start_next_job(int32_t builder);
+    int32_t _take_up(Handle builder, const BuildJob& job);
     void _walk_to_site(int32_t builder, Vector3 site);
     int32_t _find_site(int32_t definition, Vector3 at, int32_t for_team);
     int32_t _start_site(Ids builders, int32_t definition, Vector3 at);
@@ -512,7 +515,7 @@ private:
     BuildingGrids _building_grids;
     std::vector<int32_t> _cell_hits; // The result of the last gathering.
     SiteMemory _site_memory;
-    std::optional<PlannedJobs> _planned_jobs; // Until the next tick.
+    std::optional<JobCount> _planned_jobs; // Until the next tick.
 };
 
 } // namespace rts

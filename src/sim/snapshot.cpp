@@ -2,8 +2,6 @@
 
 #include "sim/sim_native.h"
 
-#include <ranges>
-
 namespace rts {
 
 namespace {
@@ -82,8 +80,7 @@ bool has_sound_wrecks(const MatchState& state) {
 }
 
 bool has_sound_plans(const Dictionary& queues, const PackedByteArray& living, const PackedInt32Array& teams) {
-    return std::ranges::all_of(planned_jobs_by_team(queues, living.view(), teams.view()) | std::views::values,
-                               [](int64_t jobs) { return jobs <= MAX_PLANNED_JOBS; });
+    return PlannedJobs(queues, living.view(), teams.view()).most() <= MAX_SAVED_JOBS;
 }
 
 class Checksum {
@@ -162,6 +159,7 @@ void SimNative::restore(const PackedByteArray& bytes) {
         return push_error("Sim.restore: bad snapshot");
 
     ++_epoch;
+    _site_memory = {};
     for (uint32_t& serial : _spawn_serial)
         ++serial;
     // Where the snapshot lacks these two, `loaded` shares them with us and is emptied as well.

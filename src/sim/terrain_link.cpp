@@ -16,30 +16,33 @@ void SimNative::_p_set_terrain_object(const Object& value) {
 }
 
 /// Gives nothing when no terrain is linked, or when it has no method that takes these arguments.
-std::optional<Variant> SimNative::_call_terrain(const char* method, const char* parameters,
-                                                const auto&... args) {
-    const std::optional<Variant> result = terrain_object.call(method, args...);
-    if (!result && terrain_object && _reported_terrain_methods.insert(method).second)
+template <typename T>
+std::optional<T> SimNative::_call_terrain(const char* method, const char* parameters, const auto&... args) {
+    std::optional<T> answer;
+    if (std::optional<Variant> result = terrain_object.call(method, args...))
+        answer = result->to<T>(); // And the script's own value is let go of before anything goes on.
+    else if (terrain_object && _reported_terrain_methods.insert(method).second)
         refuse("Sim", "terrain_object", std::string("a method ") + method + parameters, "none like it");
-    _refresh_pointers();
-    return result;
+    _after_script();
+    return answer;
 }
 
 PackedVector3Array SimNative::_find_path(Vector3 from, Vector3 to, double clearance) {
-    const auto route = _call_terrain("find_path", "(from, to, clearance)", from, to, clearance);
-    return route ? route->to<PackedVector3Array>() : PackedVector3Array::filled(1, to);
+    return _call_terrain<PackedVector3Array>("find_path", "(from, to, clearance)", from, to, clearance)
+        .value_or(PackedVector3Array::filled(1, to));
 }
 
 Vector3 SimNative::_reachable_destination(Vector3 from, Vector3 to) {
-    return _call_terrain("reachable_destination", "(from, to)", from, to).value_or(to).to<Vector3>();
+    return _call_terrain<Vector3>("reachable_destination", "(from, to)", from, to).value_or(to);
 }
 
+/// The stamping methods' answers mean nothing.
 void SimNative::_set_structure(Vector3 at, double radius, bool present) {
-    _call_terrain("set_structure", "(centre, radius, present)", at, radius, present);
+    _call_terrain<bool>("set_structure", "(centre, radius, present)", at, radius, present);
 }
 
 void SimNative::_clear_structures() {
-    _call_terrain("clear_structures", "()");
+    _call_terrain<bool>("clear_structures", "()");
 }
 
 } // namespace rts

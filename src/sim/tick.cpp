@@ -78,7 +78,7 @@ void SimNative::set_profiler(bool enabled, const Callable& begin, const Callable
 void SimNative::_profile_lap(const char* name) {
     if (_profiling) {
         _profile_step.call(name);
-        _site_memory.surveys.clear(); // The profiler's script may have changed any site.
+        _after_script();
     }
 }
 

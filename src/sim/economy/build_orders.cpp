@@ -49,35 +49,43 @@ int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, V
         const bool appends = queued && (build_target[id] >= 0 || build_queue.has(id));
         if (appends && _jobs_planned_by(team[id]) >= MAX_PLANNED_JOBS)
             continue;
-        // Measured, since a script may have made the queue read-only, or may run when the old plan is let go.
-        const int32_t owner = team[id];
-        const int64_t had = job_count(build_queue.get(id));
-        if (appends) {
-            _enqueue(build_queue, id, job.to_array());
-        } else {
-            build_queue.set(id, Array::of(job.to_array()));
-            build_target[id] = NONE;
-            if (const int32_t site = _start_next_job(id); site >= 0)
-                result = site;
+        if (std::optional<Array> plans = build_queue.get(id).exactly<Array>(); appends && plans) {
+            plans->append(job.to_array());
+            _recount_plans_of(id);
+            continue;
         }
-        _note_planned(owner, job_count(build_queue.get(id)) - had);
+
+        // Letting go of what the builder held may run script code, which finds the job counted already.
+        _recount_plans_of(id, 1);
+        build_queue.set(id, Array::of(job.to_array()));
+        _after_script();
+        _recount_plans_of(id);
+        if (appends || !_survives(builder))
+            continue;
+        build_target[id] = NONE;
+        if (const int32_t site = _start_next_job(id); site >= 0)
+            result = site;
+        _recount_plans_of(id);
     }
     return result;
 }
 
-/// Counted when an order first appends after a tick, and then kept up by the orders, so that a flood of them
-/// reads the queues once. Outside orders, the rules only ever take jobs away, so the count may be too high
-/// until the next tick, but never too low. What script code adds meanwhile counts from the next tick on.
+/// Counted when an order first appends after a tick, and then each queue that an order changes is counted
+/// again, so that a flood of orders reads the queues once. Outside orders, the rules only ever take jobs
+/// away, so the count may be too high until the next tick, but never too low. What script code writes into
+/// the queues itself counts once an order changes that queue, or from the next tick on.
 int64_t SimNative::_jobs_planned_by(int32_t for_team) {
-    std::optional<PlannedJobs>& planned = _planned_jobs;
-    if (!planned || planned->epoch != _epoch)
-        planned = PlannedJobs{_epoch, planned_jobs_by_team(build_queue, alive.elements(), team.elements())};
-    return planned->by_team[for_team];
+    if (!_planned_jobs || _planned_jobs->epoch != _epoch)
+        _planned_jobs = JobCount{_epoch, PlannedJobs(build_queue, alive.elements(), team.elements())};
+    return _planned_jobs->jobs.of_team(for_team);
 }
 
-void SimNative::_note_planned(int32_t for_team, int64_t change) {
-    if (std::optional<PlannedJobs>& planned = _planned_jobs; planned && planned->epoch == _epoch)
-        planned->by_team[for_team] += change;
+/// As the builder's queue stands, or as it is about to hold this many jobs.
+void SimNative::_recount_plans_of(int32_t builder, std::optional<int64_t> jobs) {
+    if (!_planned_jobs || _planned_jobs->epoch != _epoch)
+        return;
+    const std::optional<int32_t> owner = alive[builder] == 1 ? std::optional(team[builder]) : std::nullopt;
+    _planned_jobs->jobs.recount(builder, owner, jobs.value_or(job_count(build_queue.get(builder))));
 }
 
 /// The builders either take the points in turn, or all take every point. Each one's first point
@@ -137,10 +145,12 @@ void SimNative::_start_idle_builders() {
     const Array builders = build_queue.keys();
     for (int64_t i = 0; const Variant* key = builders.peek(i); ++i) {
         const int32_t id = read_index(*key);
-        if (!is_alive(id))
+        if (!is_alive(id)) {
             build_queue.erase(*key);
-        else if (build_target[id] < 0)
+            _after_script(); // What the plans held is let go of.
+        } else if (build_target[id] < 0) {
             _start_next_job(id);
+        }
     }
 }
 
@@ -176,7 +186,7 @@ std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& q
     if (dropped.empty())
         return found;
     const bool removed = queue.remove_all(dropped);
-    _site_memory.surveys.clear(); // What is let go may run script code.
+    _after_script(); // What the dropped jobs held is let go of.
     return removed ? found : std::nullopt;
 }
 
@@ -186,18 +196,16 @@ int32_t SimNative::_start_next_job(int32_t builder) {
     if (!queue || !_is_live(builder))
         return NONE;
 
-    // Dropped jobs let go of what they held, which may run script code.
+    // Jobs that are dropped or taken up let go of what they held, which may run script code.
     const Handle worker = _handle(builder);
     int32_t started = NONE;
     if (const std::optional<BuildJob> job = _first_possible_job(builder, *queue); job && _survives(worker)) {
-        const int32_t existing = _survey(*job, team[builder]).site;
-        if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
+        if (_survey(*job, team[builder]).site == NONE &&
+            !_in_build_range_of(builder, job->definition, job->site)) {
             _walk_to_site(builder, job->site);
         } else if (queue->remove_at(0)) {
-            if (existing != NONE)
-                order_assist(_only(builder), existing);
-            else
-                started = _start_site({&builder, 1}, job->definition, job->site);
+            _after_script();
+            started = _take_up(worker, *job);
         }
     }
 
@@ -206,6 +214,18 @@ int32_t SimNative::_start_next_job(int32_t builder) {
     if (queue && queue->is_empty())
         build_queue.erase(builder);
     return started;
+}
+
+/// Joins the job's site or starts it, as the place is found now. Gives the site if it started one.
+int32_t SimNative::_take_up(Handle builder, const BuildJob& job) {
+    if (!_survives(builder))
+        return NONE;
+    const Survey found = _survey(job, team[builder.id]);
+    if (found.site != NONE)
+        order_assist(_only(builder.id), found.site);
+    else if (found.clear)
+        return _start_site({&builder.id, 1}, job.definition, job.site);
+    return NONE;
 }
 
 void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
