@@ -258,6 +258,105 @@ func test_script_code_that_a_release_runs_ends_what_it_takes_away() -> void:
 	same([sim.attack_target[hunter], sim.forced_target[hunter], sim.entity_count], [victim, victim, 2], "the restored match")
 
 
+## Restores these bytes when it is let go of.
+func restoring(bytes: PackedByteArray) -> Tripwire:
+	var tripwire := Tripwire.new()
+	tripwire.on_release = sim.restore.bind(bytes)
+	return tripwire
+
+
+func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_the_match() -> void:
+	# Each row stores a value whose release ends the match in the middle of a change, and gives what it
+	# found and what the renewed match holds.
+	var armed := define(MOBILE, GUN)
+	var rows := {
+		destroy = func() -> Array:
+			var unit := place(TANK, 50, 50)
+			var saved := sim.snapshot()
+			sim.rally_point[unit] = restoring(saved)
+			sim.destroy(unit)
+			return [[sim.is_alive(unit), unit in sim._free_slots], [true, false]],
+		death_vision = func() -> Array:
+			var unit := place(TANK, 60, 50)
+			var first := Tripwire.new()
+			first.on_release = sim.reset
+			sim._death_vision = [[0, ZERO, 1.0, 99999, first]] + range(8191).map(func(_i): return [0, ZERO, 1.0, 99999])
+			first = null
+			sim.destroy(unit)
+			return [[sim.entity_count, sim._free_slots], [0, PackedInt32Array()]],
+		wrecks = func() -> Array:
+			var site := sim.snap_to_grid(HOUSE, at(-200, 0))
+			var kept := [2, HOUSE, site, 4.0, 9.0]
+			sim.structure_wrecks = [kept]
+			var saved := sim.snapshot()
+			sim.structure_wrecks = [[1, HOUSE, site, 4.0, 9.0, restoring(saved)], kept]
+			signals.clear()
+			sim.build_now([place(BUILDER, -200, 12)], HOUSE, site)
+			return [[sim.structure_wrecks, signals.filter(func(s): return s[0] == "wreck_cleared")], [[kept], [["wreck_cleared", 1]]]],
+		upgrade = func() -> Array:
+			place(BANK, -400, -400)
+			sim.get_economy(0).metal = 5000
+			sim.get_economy(0).energy = 5000
+			var old := place(FACTORY, 300, 0)
+			sim.rally_point[old] = at(300, 40)
+			var saved := sim.snapshot()
+			var site := site_of(BIG_FACTORY, 300, 0, {upgrades = old, progress = 0.999, build_started = 1})
+			sim.rally_point[site] = restoring(saved)
+			put(place(BUILDER, 300, 12), {build_target = site, state = BUILD})
+			run(1)
+			return [sim.is_alive(old), true],
+		assist = func() -> Array:
+			var helper := place(BUILDER, 0, -300)
+			var target := place(HOUSE, 20, -300)
+			put(target, {health = 10})
+			var saved := sim.snapshot()
+			sim.build_queue[helper] = [restoring(saved)]
+			sim.apply_command(["assist", PackedInt32Array([helper]), target], 0)
+			return [sim.build_target[helper], -1],
+		attack = func() -> Array:
+			var attacker := place(armed, 0, -400)
+			var victim := place(TANK, 30, -400, 1)
+			var saved := sim.snapshot()
+			sim.build_queue[attacker] = [restoring(saved)]
+			sim.order_attack([attacker], victim)
+			return [sim.forced_target[attacker], -1],
+		fog = func() -> Array:
+			sim._prepare_vision()
+			var saved := sim.snapshot()
+			sim._death_vision = [[0, ZERO, 50.0, 0, restoring(saved)]]
+			sim._update_vision()
+			var fog: Dictionary = bytes_to_var(saved)
+			return [[sim.visibility, sim.vision_version], [fog.visibility, fog.vision_version + 1]],
+		reset = func() -> Array:
+			place(TANK, 0, 70)
+			var saved := sim.snapshot()
+			sim.paths[0] = restoring(saved)
+			sim.reset()
+			return [[sim.entity_count, sim._high_water], [sim.alive.count(1), bytes_to_var(saved)._high_water]],
+		restore = func() -> Array:
+			place(TANK, 0, 80)
+			var renewal := Tripwire.new()
+			renewal.on_release = sim.reset
+			sim.paths[0] = renewal
+			renewal = null
+			sim.restore(sim.snapshot())
+			return [[sim.entity_count, sim.alive.count(1)], [0, 0]],
+		terrain_link = func() -> Array:
+			var fickle := Tripwire.new()
+			fickle.on_release = func(): sim.terrain_object = terrain
+			sim.terrain_object = fickle
+			fickle = null
+			sim.terrain_object = null
+			Ground.raise(ground, Rect2i(64, 64, 1, 1), 3.0)
+			var unit := place(TANK, 4, 4)
+			return [sim.pos[unit].y, 3.0],
+	}
+	for row: String in rows:
+		var found: Array = rows[row].call()
+		same(found[0], found[1], row)
+		sim.reset()
+
+
 func test_a_handler_may_replace_the_plans_being_worked() -> void:
 	var builder := place(BUILDER)
 	sim.construction_started.connect(func(_id): sim.order_build([builder], HOUSE, at(100, 0)), CONNECT_ONE_SHOT)

@@ -155,30 +155,34 @@ void SimNative::_set_starting_values(int32_t id, int32_t definition, bool comple
 void SimNative::destroy(int32_t id) {
     if (alive.get(id) == 0)
         return;
-    if (progress[id] >= 1.0f)
-        _leave_death_vision(id);
+    const bool finished = progress[id] >= 1.0f;
     alive[id] = 0;
     --entity_count;
 
-    if (_is_building(id)) {
-        const uint32_t epoch = _epoch;
+    // The stamp and the records of the entity go through script code, which may reset or restore the match.
+    const uint32_t epoch = _epoch;
+    if (finished)
+        _leave_death_vision(id);
+    if (_is_building(id) && epoch == _epoch)
         _remove_footprint(id);
-        if (epoch != _epoch)
-            return;
-    }
     for (Dictionary* records :
-         {&production_queue, &production_repeat, &rally_point, &rolling_out, &paths, &build_queue})
-        records->erase(id);
+         {&production_queue, &production_repeat, &rally_point, &rolling_out, &paths, &build_queue}) {
+        if (epoch == _epoch)
+            records->erase(id);
+    }
+    if (epoch != _epoch)
+        return;
     std::ranges::replace(upgrades.elements().first(_high_water), id, NONE);
     _free_slots.push_back(id);
     _emit("entity_died", id);
 }
 
+/// The oldest record gives way last, since letting go of it may run script code.
 void SimNative::_leave_death_vision(int32_t id) {
-    if (_death_vision.size() >= MAX_DEATH_VISION)
-        _death_vision.remove_at(0);
     const int64_t expiry = int64_t{match_ticks} + DEATH_VISION_TICKS;
     _death_vision.append(DeathVisionRecord{team[id], pos[id], _d_vision[def_id[id]], expiry}.to_array());
+    if (_death_vision.size() > MAX_DEATH_VISION)
+        _death_vision.remove_at(0);
 }
 
 /// Footprints can share cells, as an upgrade and its predecessor do, so each cleared cell is stamped

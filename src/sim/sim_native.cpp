@@ -23,6 +23,8 @@ SimNative::SimNative() {
 void SimNative::reset() {
     ++_epoch;
     _site_memory = {};
+    // Letting go of what the match held may run script code, which must find the new match whole.
+    const std::vector<Variant> ended = _contents();
     for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
     _columns_rewritten();
     for_each_member<RESET>([this]<typename T>(const char*, T MatchState::*member) {
@@ -44,6 +46,21 @@ void SimNative::_refresh_pointers() {
     const auto refresh = [this](const char*, auto column) { (this->*column).refresh(); };
     for_each_slot_column(refresh);
     for_each_definition_column(refresh);
+}
+
+/// Copies of what the containers and the economies hold, so that emptying or replacing them lets go of
+/// nothing until the copies go.
+std::vector<Variant> SimNative::_contents() const {
+    std::vector<Variant> contents{economies};
+    for_each_member([&]<typename T>(const char*, T MatchState::*member) {
+        if constexpr (std::same_as<T, Array>) {
+            contents.emplace_back((this->*member).duplicate());
+        } else if constexpr (std::same_as<T, Dictionary>) {
+            contents.emplace_back((this->*member).keys());
+            contents.emplace_back((this->*member).values());
+        }
+    });
+    return contents;
 }
 
 /// For a write that can change what kind of thing stands in a slot.

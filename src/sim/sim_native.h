@@ -206,6 +206,7 @@ private:
     void _refresh_pointers();
     void _columns_rewritten();
     void _after_script();
+    std::vector<Variant> _contents() const;
     void _emit(const char* signal, int64_t a);
     void _emit2(const char* signal, int64_t a, int64_t b);
     void _p_set_economies(const Array& value);

@@ -6,6 +6,8 @@
 namespace rts {
 
 void SimNative::_p_set_terrain_object(const Object& value) {
+    // Let go of last, since that may run script code, which must find the link made.
+    const Object previous = terrain_object;
     _reported_terrain_methods.clear();
     terrain_object = value;
     _terrain_native = {};

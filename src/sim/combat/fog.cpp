@@ -97,9 +97,9 @@ void SimNative::_update_vision() {
         else if (record)
             fog.reveal(record->team, record->position, record->radius);
     }
-    _death_vision.remove_all(expired);
     fog.store(visibility);
     ++vision_version;
+    _death_vision.remove_all(expired); // Last, since letting go of the records may run script code.
 }
 
 Sight SimNative::sight_of(int32_t for_team) const {

@@ -83,10 +83,13 @@ void SimNative::_finish_upgrade(int32_t site) {
     const int32_t old = std::exchange(upgrades[site], NONE);
     if (!_is_live(old))
         return;
+    // Handing over lets go of what the new factory held, which may run script code.
+    const Handle replaced = _handle(old);
+    const Handle successor = _handle(site);
     if (_is_kind(site, KIND_FACTORY))
         _hand_over_factory(old, site);
-    const Handle successor = _handle(site);
-    destroy(old);
+    if (_survives(replaced))
+        destroy(old);
     if (_survives(successor))
         _stamp(site);
 }

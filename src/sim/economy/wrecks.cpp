@@ -134,7 +134,7 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
         const Variant* listed = structure_wrecks.peek(index);
         if (!listed)
             return rebuilds;
-        const Variant record = *listed;
+        Variant record = *listed;
         const std::optional<StructureWreck> wreck = StructureWreck::read(record);
         if (!wreck || !overlaps(at, radius, wreck->position, wreck->radius)) {
             ++index;
@@ -150,6 +150,9 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
         // along, so the list is then walked again from its start.
         const int64_t now = find_again(structure_wrecks, *record.peek<Array>(), *wreck, index);
         index = now < 0 ? 0 : structure_wrecks.remove_at(now) ? now : now + 1;
+        record = {}; // Letting go of the wreck may run script code too.
+        if (epoch != _epoch)
+            return rebuilds;
     }
     rebuilds |= _clear_long_list(definition, at, index); // A handler may have made it long.
     return rebuilds;
@@ -169,8 +172,11 @@ bool SimNative::_clear_long_list(int32_t definition, Vector3 at, int64_t from) {
         if (epoch != _epoch)
             return rebuilds;
         cleared.push_back(wreck);
-        if (structure_wrecks.size() < LONG_LIST)
-            finder.remove(std::exchange(cleared, {}));
+        if (structure_wrecks.size() < LONG_LIST) {
+            finder.remove(std::exchange(cleared, {})); // Letting them go may run script code too.
+            if (epoch != _epoch)
+                return rebuilds;
+        }
     }
     finder.remove(cleared);
     return rebuilds;

@@ -31,11 +31,16 @@ void SimNative::apply_command(const Array& command, int32_t for_team) {
         order_move(units, point(2), flag(3), point(4), command.size() > 5 ? command[5].to<double>() : 1.0,
                    command[6].to<int32_t>());
         break;
-    case CommandKind::ASSIST:
+    case CommandKind::ASSIST: {
+        // Letting go of their plans may run script code, after which only the same entities are sent.
+        const std::vector<Handle> helpers = _handles(units.view());
+        const Handle target = _handle(index(2));
         for (const int32_t id : units.view())
             build_queue.erase(id);
-        order_assist(units, index(2));
+        if (_survives(target))
+            order_assist(_survivors(helpers), target.id);
         break;
+    }
     case CommandKind::ATTACK:
         order_attack(units, index(2));
         break;

@@ -108,7 +108,10 @@ void SimNative::order_attack(const PackedInt32Array& ids, int32_t target) {
 }
 
 void SimNative::_attack(int32_t id, int32_t target) {
-    build_queue.erase(id);
+    const Handle unit = _handle(id);
+    build_queue.erase(id); // Which lets go of what the plans held.
+    if (!_survives(unit))
+        return;
     build_target[id] = NONE;
     forced_target[id] = attack_target[id] = target;
     retarget_timer[id] = 0.0f;
