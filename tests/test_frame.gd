@@ -49,8 +49,26 @@ func test_fog_hides_enemies_unless_the_scripts_say_otherwise() -> void:
 
 	var positions := range(4).map(func(id): return at(id, 0))
 	drawer.draw(0, 0, FRAME, 0, true, [2, -1, 8192, 5, 3, 1, 0, 4, 2], [0, 1, 0], positions, [0, 0, 0.7, 0], [])
-	same(drawn.call(), [2.0, 0.0, 2.0])
+	same(drawn.call(), [2.0, 0.0])
 	near(pose_of(0).basis, ry(0.7))
+
+
+func test_a_unit_listed_again_is_posed_once() -> void:
+	var tank := place(model({leaves_tracks = true}, ["STATIC"]))
+	var walker := place(model({kind = KIND_COMMANDER}, ["STATIC"]), 20, 0)
+	var once := UnitDrawer.new()
+	once.setup(tables, {motion = motion}, defs, COLORS, SLOTS)
+	once.set_sim(sim)
+	once.set_parts(PartBuffers.new())
+	for i in 40:
+		clock += FRAME
+		for id: int in [tank, walker]:
+			put(id, {velocity = at(0, 0.5 * i), pos = sim.pos[id] + at(0, 0.5 * i * FRAME)})
+		for row: Array in [[drawer, [tank, walker, tank, walker, walker]], [once, [tank, walker]]]:
+			row[0].begin_frame(FRAME, true, [], 0)
+			row[0].draw(1, clock, FRAME, 0, true, row[1], [], sim.pos, PackedFloat64Array(Array(sim.yaw)), [])
+	same([drawer.count_of(0), drawer.count_of(1), parts.size(0)], [1, 1, 16])
+	same([drawer.hull(tank), drawer.hull(walker), drawer.walker_feet(walker)], [once.hull(tank), once.hull(walker), once.walker_feet(walker)])
 
 
 func test_a_frame_without_a_simulation_is_skipped() -> void:
@@ -90,10 +108,13 @@ func test_what_cannot_be_posed_is_left_blank() -> void:
 	frame()
 	check(pose_of(0).is_finite() and not is_blank(0), "and the rig recovers")
 
+	var wrecks := []
+	wrecks.resize(1 << 20)
+	wrecks.fill(faller(0))
+	frame(FRAME, 1.0, wrecks)
+	expect_message("UnitDrawer.draw: expected at most 1048576 instances")
 	var crowd := PackedInt32Array()
 	crowd.resize((1 << 20) + 1)
-	drawer.draw(1, 0, FRAME, 0, true, crowd, [], [ZERO], [0], [])
-	expect_message("UnitDrawer.draw: expected at most 1048576 instances")
 	drawer.setup({part_def = crowd}, {}, [], [], [])
 	expect_message("UnitDrawer.setup: expected at most 1048576 parts")
 	same([drawer.count_of(0), parts.size(0)], [1, 16])

@@ -127,8 +127,11 @@ void UnitDrawer::_list_units(const Frame& frame, const Viewer& viewer, std::span
             _drawn_ids.push_back(id);
     };
     if (frame.cache_active) {
+        // A unit listed again would step its springs and legs twice in one frame.
+        _listed.fill(false);
         for (const int32_t id : visible) {
-            if (id < std::ssize(frame.positions) && id < std::ssize(frame.yaws))
+            if (in_range(id, MAX_ENTITIES) && id < std::ssize(frame.positions) &&
+                id < std::ssize(frame.yaws) && !std::exchange(_listed[id], true))
                 offer(id);
         }
     } else {

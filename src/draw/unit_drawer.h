@@ -145,6 +145,7 @@ private:
 
     // Scratch lists, which keep their storage so that a steady frame allocates nothing.
     std::vector<int32_t> _drawn_ids;
+    std::array<bool, MAX_ENTITIES> _listed{};
     std::vector<int32_t> _planned_counts;
     RigTransforms _rig_transforms;
     std::vector<SquadMemberPose> _squad_poses;
