@@ -282,3 +282,24 @@ func test_a_walk_from_far_off_the_field_meets_the_border_cells_on_its_way() -> v
 	for row: Array in [[Vector2i(0, 140), true], [Vector2i(0, 128), false]]:
 		Ground.set_cell(ground, row[0])
 		same(walk.call(), row[1], row[0])
+
+
+func test_a_member_listed_again_widens_the_rows_of_a_newcomers_search() -> void:
+	# Three members hold row 2 of a grid with a spacing of 6.24, and the first of them is listed again.
+	var unit := define(MOBILE, {radius = 2})
+	var members := [0.0, 6.24, -6.24].map(func(x: float) -> int: return place(unit, x, -12.48))
+	for id: int in members:
+		put(id, {order_pos = sim.pos[id]})
+	var newcomer := place(unit, 100, 100)
+	var join := func(times: int) -> Vector3:
+		var ids := PackedInt32Array(members.slice(1))
+		ids.resize(times + 2)
+		ids.fill(members[0])
+		ids[0] = members[1]
+		ids[1] = members[2]
+		return sim.formation_join_slot(ids, newcomer, ZERO, Vector3.BACK)
+	# 3 columns, then 687 and 5496: row 2 is full, then has a free slot beside them.
+	for row: Array in [[1, at(0, -18.72)], [1 << 18, at(12.48, -12.48)], [1 << 24, at(15.6, -12.48)]]:
+		near(join.call(row[0]), row[1], row[0])
+	Ground.raise(ground, Rect2i(63, 63, 2, 2), 5.0)
+	same(join.call(1 << 24), ZERO, "and where no slot can be walked to, each of them is tried")

@@ -308,7 +308,6 @@ private:
     double _largest_radius(Ids ids) const;
     std::vector<Vector3> _formation_slots(Ids ids, Vector3 from, Vector3 destination, Vector3 facing,
                                           double spread, int32_t ring) const;
-    bool _near_member(Ids ids, Vector3 point, double reach) const;
 
     // economy/builders.cpp
     bool _in_build_range_of(int32_t builder, int32_t definition, Vector3 at) const;

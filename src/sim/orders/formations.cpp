@@ -4,6 +4,8 @@
 
 #include "sim/orders/formation_layout.h"
 
+#include <bitset>
+
 namespace rts {
 
 namespace {
@@ -16,6 +18,56 @@ constexpr int32_t BUILDER_CLASS_BASE = 11;
 
 constexpr int32_t JOIN_ROWS = 4;
 constexpr double TAKEN_WITHIN_SPACINGS = 0.75;
+
+/// The places where members stand or are heading, sorted into squares a little wider than the reach, so that
+/// a slot is held only against those in its own square and the eight around it.
+class TakenPlaces {
+public:
+    TakenPlaces(std::span<const Vector3> places, double reach)
+        : _reach(reach), _side(reach * SIDE_PER_REACH + MIN_SIDE) {
+        // A place that is not finite, or a reach that is not above 0, is near nothing.
+        for (const Vector3 place : places) {
+            if (reach > 0.0 && place.is_finite())
+                _places.push_back({_square_of(place), place});
+        }
+        std::ranges::sort(_places, {}, &Entry::square);
+    }
+
+    bool near(Vector3 point) const {
+        if (!point.is_finite())
+            return false;
+        const auto [x, z] = _square_of(point);
+        for (int64_t column = x - 1; column <= x + 1; ++column) {
+            const auto first = std::ranges::lower_bound(_places, Square{column, z - 1}, {}, &Entry::square);
+            for (auto entry = first; entry != _places.end() && entry->square <= Square{column, z + 1};
+                 ++entry) {
+                if (point.distance_to(entry->place) < _reach)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    using Square = std::pair<int64_t, int64_t>;
+    struct Entry {
+        Square square;
+        Vector3 place;
+    };
+
+    // A distance in floats can come out a little short, and by all its bits where its squares underflow. The
+    // margin keeps every place that tests near within one square of the point.
+    static constexpr double SIDE_PER_REACH = 1.01;
+    static constexpr double MIN_SIDE = 1e-18;
+
+    Square _square_of(Vector3 point) const {
+        return {truncate(std::floor(point.x / _side)), truncate(std::floor(point.z / _side))};
+    }
+
+    double _reach;
+    double _side;
+    std::vector<Entry> _places;
+};
 
 } // namespace
 
@@ -83,13 +135,6 @@ Array SimNative::formation_preview(const PackedInt32Array& ids, Vector3 destinat
     return preview;
 }
 
-/// Whether a member stands near a point, or is on its way there.
-bool SimNative::_near_member(Ids ids, Vector3 point, double reach) const {
-    return std::ranges::any_of(ids, [&](int32_t id) {
-        return point.distance_to(pos[id]) < reach || point.distance_to(order_pos[id]) < reach;
-    });
-}
-
 Vector3 SimNative::formation_join_slot(const PackedInt32Array& ids, int32_t newcomer, Vector3 destination,
                                        Vector3 facing, double spread) const {
     if (!_is_live(newcomer))
@@ -105,19 +150,26 @@ Vector3 SimNative::formation_join_slot(const PackedInt32Array& ids, int32_t newc
     const int32_t count = static_cast<int32_t>(members.size()) + 1;
     const int32_t columns = _formation_columns(count);
 
+    // A member listed again widens the rows, but takes no more places.
     int32_t deepest_row = 0;
+    std::bitset<MAX_ENTITIES> listed;
+    std::vector<Vector3> places;
     for (const int32_t id : members) {
+        if (listed[id])
+            continue;
+        listed[id] = true;
         const double depth = frame.forward.dot(destination - order_pos[id]);
         deepest_row = std::max(deepest_row, truncate(std::round(depth / frame.spacing)));
+        places.insert(places.end(), {pos[id], order_pos[id]});
     }
     const int32_t first_row = std::min(deepest_row, (count + columns - 1) / columns);
 
+    const TakenPlaces taken(places, TAKEN_WITHIN_SPACINGS * frame.spacing);
     const std::vector<double> offsets = lateral_offsets(frame, columns);
     for (int32_t row = first_row; row < first_row + JOIN_ROWS; ++row) {
         for (const double offset : offsets) {
             const Vector3 slot = frame.row_slot(row, offset);
-            if (!_near_member(members, slot, TAKEN_WITHIN_SPACINGS * frame.spacing) &&
-                terrain().has_clear_walk(destination, slot, 0.0))
+            if (!taken.near(slot) && terrain().has_clear_walk(destination, slot, 0.0))
                 return slot;
         }
     }
