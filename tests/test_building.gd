@@ -469,6 +469,17 @@ func test_a_full_table_is_reported_once_until_a_slot_comes_free() -> void:
 		expect_message("entity limit")
 
 
+func test_in_a_full_table_a_builder_in_range_drops_its_job_and_the_wrecks_under_it() -> void:
+	var builder := place(BUILDER, 0, 12)
+	var far := [2, HOUSE, at(200, 0), 4.0, 9.0]
+	sim.structure_wrecks = [[1, HOUSE, ZERO, 4.0, 9.0], far]
+	sim._high_water = 8192
+	signals.clear()
+	same(sim.order_build_line([builder], HOUSE, [ZERO, at(100, 0)], false, 0), 2)
+	expect_message("entity limit")
+	same([signals, sim.structure_wrecks, sim.build_queue[builder], sim.order_pos[builder]], [[["wreck_cleared", 1]], [far], [[HOUSE, at(100, 0)]], at(100, 0)], "and walks to the next")
+
+
 func test_a_factory_may_build_its_own_upgrade() -> void:
 	var old := place(define(defs[FACTORY], {builds = [BIG_FACTORY]}), 2, 2)
 	var site := sim.order_build([old], BIG_FACTORY, at(2, 2))
