@@ -18,7 +18,8 @@ var _yardsticks := {}
 ## All the samples of each yardstick in the run.
 var _yardstick_times := {A = [], B = []}
 var _rows := []
-var _phase_tables := ""
+## The mean milliseconds of each phase of a tick, by workload.
+var _phase_rows := {}
 
 
 func _initialize() -> void:
@@ -49,7 +50,13 @@ func _initialize() -> void:
 	]
 	for cells: Array in table + _rows:
 		print("| %-42s | %8s | %7s | %7s | %8s |" % cells)
-	print(_phase_tables)
+	if _phase_rows:
+		var phases: Array = _phase_rows.values()[0].keys()
+		print("\n| ms per phase | %s |" % " | ".join(phases))
+		print("| --- |%s" % " ---: |".repeat(phases.size()))
+		for workload: String in _phase_rows:
+			var means := phases.map(func(phase: String) -> String: return "%.2f" % _phase_rows[workload].get(phase, 0.0))
+			print("| %s | %s |" % [workload, " | ".join(means)])
 	quit()
 
 
@@ -60,7 +67,7 @@ func march() -> void:
 	var few: Array = await _alternate("A", SAMPLES, small.tick, small.drain)
 	_row(["march: cost per unit, 8000 against 1000", "", "%.2f x" % (_ratio(many) / 8 / _ratio(few)), "1.3 x", ""])
 	var obstructed := _marching([Defs.TANK], 8000, 0.03)
-	await _tick_times("obstructed march", obstructed, "march: with 3% of the tiles blocked", 1.2)
+	await _tick_times("march, 3% blocked", obstructed, "march: with 3% of the tiles blocked", 1.2)
 
 
 func battle() -> void:
@@ -156,8 +163,9 @@ func _tick_times(workload: String, world: World, row: String, budget: float) -> 
 		begin.call()
 	world.sim.set_profiler(true, begin, lap)
 	_times(60, world.tick, world.drain)
-	var means := phases.keys().map(func(phase: String) -> String: return "%s %.2f" % [phase.get_file(), phases[phase] / 60000.0])
-	_phase_tables += "\n%s, ms per phase: %s" % [workload, ", ".join(means)]
+	_phase_rows[workload] = {}
+	for phase: String in phases:
+		_phase_rows[workload][phase.get_file()] = phases[phase] / 60000.0
 	return timed
 
 
