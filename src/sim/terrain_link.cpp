@@ -20,9 +20,10 @@ void SimNative::_p_set_terrain_object(const Object& value) {
 /// Gives nothing when no terrain is linked, or when it has no method that takes these arguments.
 template <typename T>
 std::optional<T> SimNative::_call_terrain(const char* method, const char* parameters, const auto&... args) {
+    // The script's answer is let go of before anything goes on, since that may run script code too.
     std::optional<T> answer;
     if (std::optional<Variant> result = terrain_object.call(method, args...))
-        answer = result->to<T>(); // And the script's own value is let go of before anything goes on.
+        answer = result->to<T>();
     else if (terrain_object && _reported_terrain_methods.insert(method).second)
         refuse("Sim", "terrain_object", std::string("a method ") + method + parameters, "none like it");
     _after_script();
@@ -30,8 +31,9 @@ std::optional<T> SimNative::_call_terrain(const char* method, const char* parame
 }
 
 PackedVector3Array SimNative::_find_path(Vector3 from, Vector3 to, double clearance) {
-    return _call_terrain<PackedVector3Array>("find_path", "(from, to, clearance)", from, to, clearance)
-        .value_or(PackedVector3Array::filled(1, to));
+    const auto route =
+        _call_terrain<PackedVector3Array>("find_path", "(from, to, clearance)", from, to, clearance);
+    return route ? *route : PackedVector3Array::filled(1, to);
 }
 
 Vector3 SimNative::_reachable_destination(Vector3 from, Vector3 to) {
