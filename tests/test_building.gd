@@ -269,6 +269,11 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 	# Each row stores a value whose release ends the match in the middle of a change, and gives what it
 	# found and what the renewed match holds.
 	var armed := define(MOBILE, GUN)
+	var flier := define(MOBILE, GUN, {air = true})
+	var afford := func() -> void:
+		place(BANK, -400, -400)
+		sim.get_economy(0).metal = 5000
+		sim.get_economy(0).energy = 5000
 	var rows := {
 		destroy = func() -> Array:
 			var unit := place(TANK, 50, 50)
@@ -294,9 +299,7 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			sim.build_now([place(BUILDER, -200, 12)], HOUSE, site)
 			return [[sim.structure_wrecks, signals.filter(func(s): return s[0] == "wreck_cleared")], [[kept], [["wreck_cleared", 1]]]],
 		upgrade = func() -> Array:
-			place(BANK, -400, -400)
-			sim.get_economy(0).metal = 5000
-			sim.get_economy(0).energy = 5000
+			afford.call()
 			var old := place(FACTORY, 300, 0)
 			sim.rally_point[old] = at(300, 40)
 			var saved := sim.snapshot()
@@ -305,6 +308,27 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			put(place(BUILDER, 300, 12), {build_target = site, state = BUILD})
 			run(1)
 			return [sim.is_alive(old), true],
+		hand_over = func() -> Array:
+			afford.call()
+			var old := place(FACTORY, 400, 0)
+			var unit := site_of(TANK, 400, 0)
+			put(old, {build_target = unit})
+			sim.rally_point[old] = at(400, 40)
+			var site := site_of(BIG_FACTORY, 400, 0, {upgrades = old, progress = 0.999, build_started = 1})
+			put(place(BUILDER, 400, 12), {build_target = site, state = BUILD})
+			var saved := sim.snapshot()
+			sim.rally_point[site] = restoring(saved)
+			run(1)
+			return [[sim.is_alive(old), sim.build_target[old]], [true, unit]],
+		produced = func() -> Array:
+			afford.call()
+			var factory := place(FACTORY, 200, 300)
+			var unit := site_of(TANK, 200, 300, {progress = 0.999, build_started = 1})
+			put(factory, {build_target = unit})
+			var saved := sim.snapshot()
+			sim.rolling_out[unit] = restoring(saved)
+			run(1)
+			return [sim.state[unit], IDLE],
 		assist = func() -> Array:
 			var helper := place(BUILDER, 0, -300)
 			var target := place(HOUSE, 20, -300)
@@ -320,6 +344,13 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			sim.build_queue[attacker] = [restoring(saved)]
 			sim.order_attack([attacker], victim)
 			return [sim.forced_target[attacker], -1],
+		air_attack = func() -> Array:
+			var attacker := place(flier, 0, -500)
+			var victim := place(TANK, 30, -500, 1)
+			var saved := sim.snapshot()
+			sim.paths[attacker] = restoring(saved)
+			sim.order_attack([attacker], victim)
+			return [sim.order_pos[attacker], at(0, -500)],
 		fog = func() -> Array:
 			sim._prepare_vision()
 			var saved := sim.snapshot()
@@ -327,6 +358,16 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			sim._update_vision()
 			var fog: Dictionary = bytes_to_var(saved)
 			return [[sim.visibility, sim.vision_version], [fog.visibility, fog.vision_version + 1]],
+		prepared_fog = func() -> Array:
+			var saved := sim.snapshot()
+			sim.visibility = [restoring(saved)]
+			sim._prepare_vision()
+			return [sim.visibility, bytes_to_var(saved).visibility],
+		radar = func() -> Array:
+			var saved := sim.snapshot()
+			sim.radar_seen = [restoring(saved), PackedByteArray()]
+			run(1)
+			return [sim.radar_seen, bytes_to_var(saved).radar_seen],
 		reset = func() -> Array:
 			place(TANK, 0, 70)
 			var saved := sim.snapshot()

@@ -105,9 +105,9 @@ void SimNative::_on_unit_finished(int32_t unit, int32_t builder) {
         return;
     if (_is_mobile(unit)) {
         const Handle product = _handle(unit);
-        rolling_out.set(unit, builder);
         order_pos[unit] = rally_of(builder);
         state[unit] = ORDER_MOVE;
+        rolling_out.set(unit, builder); // Which may let go of a value that a script stored.
         const PackedVector3Array route =
             _find_path(factory_exit(builder), order_pos[unit], _clearance(def_id[unit]));
         if (!_survives(product))
@@ -117,8 +117,13 @@ void SimNative::_on_unit_finished(int32_t unit, int32_t builder) {
     _emit2("unit_produced", unit, builder);
 }
 
-/// An upgraded factory's successor takes on as much of its work as it is able to build.
+/// An upgraded factory's successor takes on as much of its work as it is able to build. Its records come
+/// last, since what they held before may run script code when it goes.
 void SimNative::_hand_over_factory(int32_t from, int32_t to) {
+    const int32_t unit = build_target[from];
+    if (_is_live(unit) && progress[unit] < 1.0f && can_build(to, def_id[unit]))
+        build_target[to] = std::exchange(build_target[from], NONE);
+
     if (rally_point.has(from))
         rally_point.set(to, rally_point.get(from));
 
@@ -132,10 +137,6 @@ void SimNative::_hand_over_factory(int32_t from, int32_t to) {
         production_queue.set(to, queue);
     if (_repeats(from))
         production_repeat.set(to, true);
-
-    const int32_t unit = build_target[from];
-    if (_is_live(unit) && progress[unit] < 1.0f && can_build(to, def_id[unit]))
-        build_target[to] = std::exchange(build_target[from], NONE);
 }
 
 void SimNative::_update_rolling_out() {

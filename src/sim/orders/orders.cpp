@@ -122,8 +122,8 @@ void SimNative::_attack(int32_t id, int32_t target) {
     guard_pos[id] = pos[id];
     hold[id] = 0;
     if (is_air(id)) {
-        _set_path(id, {});
         order_pos[id] = pos[target];
+        _set_path(id, {});
     } else {
         _route_toward(id, pos[target]);
     }

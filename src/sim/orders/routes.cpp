@@ -10,13 +10,14 @@ constexpr int32_t MAX_REPATHS_PER_TICK = 24;
 
 } // namespace
 
-/// An empty path is stored as no entry at all.
+/// An empty path is stored as no entry at all. The old one goes last, since letting go of it may run script
+/// code.
 void SimNative::_set_path(int32_t id, const PackedVector3Array& path) {
+    path_index[id] = 0;
     if (path.is_empty())
         paths.erase(id);
     else
         paths.set(id, path);
-    path_index[id] = 0;
 }
 
 void SimNative::_set_path(int32_t id, std::optional<Vector3> exit, const PackedVector3Array& route) {
