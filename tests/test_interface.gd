@@ -126,6 +126,39 @@ func test_a_call_that_runs_out_of_memory_gives_one_error_and_its_neutral_value()
 	expect_message("'UnitDrawer' is not instantiable")
 
 
+
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_a_call_that_runs_out_of_memory_answers_none_and_changes_nothing() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	var factory := define(BUILDING, {kind = KIND_FACTORY})
+	var unit := define()
+	place(factory)
+	for name: String in SIGNALS:
+		for connection: Dictionary in sim.get_signal_connection_list(name):
+			sim.disconnect(name, connection.callable)
+	# Dead units stay listed until the next tick. With these, the grids list 2^18 ids, which fills their lists,
+	# so that the next spawn has to grow them, and a search in the field's last cell gathers all but one.
+	var corner := at(511, 511)
+	for i in (1 << 18) - 1:
+		sim.destroy(sim.spawn(unit, 0, corner, false))
+	var untyped: Variant = sim
+	for row: Array in [
+		["pick_entity", -1, func() -> Array: return [sim.pick_entity(corner, 1.0, -1), untyped.pick_entity(corner, 1.0)]],
+		["upgrade_target", -1, func() -> Array: return [sim.upgrade_target(factory, ZERO, 0), untyped.upgrade_target(factory, ZERO, 0)]],
+		["placement_problem", "OUT OF MEMORY", func() -> Array: return [sim.placement_problem(factory, ZERO, -1), untyped.placement_problem(factory, ZERO)]],
+		["spawn", -1, func() -> Array: return [sim.spawn(unit, 0, corner, false), untyped.spawn(unit, 0, corner, false)]],
+	]:
+		var answers := []
+		short_of_memory(func(): answers.append_array(row[2].call()), 256 << 10)
+		same(answers, [row[1], row[1]], row[0])
+		for path in 2:
+			expect_message("SimNative.%s: failed with std::bad_alloc" % row[0])
+	same([sim.entity_count, sim.slot_count(), sim.is_alive(1)], [1, 2, false], "no entity is half made")
+	same(sim.placement_problem(factory, ZERO), "OBSTRUCTION", "the grids of buildings are whole")
+	same([sim.spawn(unit, 0, corner, false), sim.entity_count], [1, 2])
+
+
 func test_objects_are_counted_correctly_on_both_call_paths() -> void:
 	var untyped: Variant = sim
 	var economy := sim.get_economy(0)

@@ -57,31 +57,35 @@ struct ArgumentNames {
 template <typename T>
 class ClassBinder {
 public:
+    // Each gives the bound method, whose on_failure() can name what a call that fails answers.
     template <typename Result, typename... Args>
-    void method(const char* name, Result (T::*function)(Args...), ArgumentNames<sizeof...(Args)> names = {},
-                std::vector<Variant> defaults = {}) {
-        _add<Result, Args...>(name, Method::Kind::NORMAL, _on_instance(function), names, std::move(defaults));
+    auto& method(const char* name, Result (T::*function)(Args...), ArgumentNames<sizeof...(Args)> names = {},
+                 std::vector<Variant> defaults = {}) {
+        return _add<Result, Args...>(name, Method::Kind::NORMAL, _on_instance(function), names,
+                                     std::move(defaults));
     }
 
     template <typename Result, typename... Args>
-    void method(const char* name, Result (T::*function)(Args...) const,
-                ArgumentNames<sizeof...(Args)> names = {}, std::vector<Variant> defaults = {}) {
-        _add<Result, Args...>(name, Method::Kind::CONST, _on_instance(function), names, std::move(defaults));
+    auto& method(const char* name, Result (T::*function)(Args...) const,
+                 ArgumentNames<sizeof...(Args)> names = {}, std::vector<Variant> defaults = {}) {
+        return _add<Result, Args...>(name, Method::Kind::CONST, _on_instance(function), names,
+                                     std::move(defaults));
     }
 
     template <typename Result, typename... Args>
-    void method(const char* name, Result (*function)(Args...), ArgumentNames<sizeof...(Args)> names = {}) {
+    auto& method(const char* name, Result (*function)(Args...), ArgumentNames<sizeof...(Args)> names = {}) {
         const auto without_instance = [function](Instance*, const auto&... args) {
             return function(args...);
         };
-        _add<Result, Args...>(name, Method::Kind::STATIC, without_instance, names, {});
+        return _add<Result, Args...>(name, Method::Kind::STATIC, without_instance, names, {});
     }
 
     /// Binds a function that changes nothing, but that scripts know without the const mark.
     template <typename Result, typename... Args>
-    void unmarked(const char* name, Result (T::*function)(Args...) const,
-                  ArgumentNames<sizeof...(Args)> names = {}, std::vector<Variant> defaults = {}) {
-        _add<Result, Args...>(name, Method::Kind::NORMAL, _on_instance(function), names, std::move(defaults));
+    auto& unmarked(const char* name, Result (T::*function)(Args...) const,
+                   ArgumentNames<sizeof...(Args)> names = {}, std::vector<Variant> defaults = {}) {
+        return _add<Result, Args...>(name, Method::Kind::NORMAL, _on_instance(function), names,
+                                     std::move(defaults));
     }
 
     /// Binds both accessors, then the property. `set` takes (T&, value), and `get` takes (const T&).
@@ -112,12 +116,14 @@ private:
     }
 
     template <typename Result, typename... Args>
-    void _add(const char* name, Method::Kind kind, auto function, ArgumentNames<sizeof...(Args)> arguments,
-              std::vector<Variant> defaults) {
+    auto& _add(const char* name, Method::Kind kind, auto function, ArgumentNames<sizeof...(Args)> arguments,
+               std::vector<Variant> defaults) {
         auto method = std::make_unique<TypedMethod<std::decay_t<Result>, std::decay_t<Args>...>>(function);
+        auto& bound = *method;
         method->kind = kind;
         method->defaults = std::move(defaults);
         class_db::add_method(T::CLASS_NAME, name, std::move(method), arguments.names);
+        return bound; // The class database owns it from here on.
     }
 };
 

@@ -29,7 +29,7 @@ struct Marshal<T> {
         : std::same_as<T, double>   ? GDEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE
                                     : GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE};
 
-    /// What a call that failed gives back.
+    /// What a call that failed gives back, unless its method says otherwise.
     static T neutral() { return {}; }
     static T from_variant(const Variant& value) { return value.to<T>(); }
     static Variant to_variant(const T& value) { return value; }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace rts {
@@ -25,7 +26,8 @@ public:
     /// A typed call, which the script compiler has checked.
     virtual void ptrcall(Instance* self, const GDExtensionConstTypePtr* values, void* result) const = 0;
 
-    /// What a call that failed gives back, on either path: the default value of the result type.
+    /// What a call that failed gives back, on either path: the "none" that its binding names, else the
+    /// default value of the result type.
     virtual Variant neutral() const = 0;
     virtual void put_neutral(void* result) const = 0;
 
@@ -49,12 +51,16 @@ class TypedMethod final : public Method {
 
 public:
     using Function = std::function<Result(Instance*, const Args&...)>;
+    using Failure = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>;
 
     explicit TypedMethod(Function function) : _function(std::move(function)) {
         argument_types = {Marshal<Args>::DESCRIPTION...};
         if constexpr (!std::is_void_v<Result>)
             result_type = Marshal<Result>::DESCRIPTION;
     }
+
+    /// Gives this, rather than the default value of the result type, when a call fails: -1 for an id.
+    void on_failure(Failure value) requires(!std::is_void_v<Result>) { _failure = std::move(value); }
 
     void ptrcall(Instance* self, const GDExtensionConstTypePtr* values, void* result) const override {
         const auto run = [&]<size_t... I>(std::index_sequence<I...>) {
@@ -70,12 +76,12 @@ public:
         if constexpr (std::is_void_v<Result>)
             return {};
         else
-            return Marshal<Result>::to_variant(Marshal<Result>::neutral());
+            return Marshal<Result>::to_variant(_failure);
     }
 
     void put_neutral(void* result) const override {
         if constexpr (!std::is_void_v<Result>)
-            Marshal<Result>::to_wire(Marshal<Result>::neutral(), result);
+            Marshal<Result>::to_wire(_failure, result);
     }
 
 private:
@@ -91,7 +97,15 @@ private:
         }
     }
 
+    static Failure _default_failure() {
+        if constexpr (std::is_void_v<Result>)
+            return {};
+        else
+            return Marshal<Result>::neutral();
+    }
+
     Function _function;
+    Failure _failure = _default_failure();
 };
 
 } // namespace rts

@@ -25,13 +25,15 @@ void SimNative::_grid_insert(int32_t id) {
     _building_grids.stale = true;
 }
 
+/// Current only once both are whole, so that one which runs out of memory is derived again next time.
 const SimNative::BuildingGrids& SimNative::_current_building_grids() {
-    if (std::exchange(_building_grids.stale, false)) {
+    if (_building_grids.stale) {
         _building_grids.sites.select_from(_coarse_grid, [this](int32_t id) { return progress[id] < 1.0f; });
         _building_grids.structures.select_from(_coarse_grid, [this](int32_t id) {
             return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) ||
                    _is_kind(id, KIND_EXTRACTOR);
         });
+        _building_grids.stale = false;
     }
     return _building_grids;
 }

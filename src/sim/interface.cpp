@@ -24,7 +24,7 @@ void SimNative::_bind_methods(ClassBinder<SimNative>& bind) {
     bind.method("_update_vision", &SimNative::_update_vision);
     bind.method("set_factions", &SimNative::set_factions, {"factions"});
     bind.method("faction_of", &SimNative::faction_of, {"team_id"});
-    bind.method("faction_def", &SimNative::faction_def, {"team_id", "definition"});
+    bind.method("faction_def", &SimNative::faction_def, {"team_id", "definition"}).on_failure(NONE);
     bind.method("vision_cell", &SimNative::vision_cell, {"world"});
     bind.method("is_visible_to", &SimNative::is_visible_to, {"for_team", "world"});
     bind.method("is_explored_by", &SimNative::is_explored_by, {"for_team", "world"});
@@ -33,7 +33,8 @@ void SimNative::_bind_methods(ClassBinder<SimNative>& bind) {
     bind.method("is_air", &SimNative::is_air, {"id"});
     bind.method("can_engage", &SimNative::can_engage, {"shooter", "target"});
     bind.method("can_target", &SimNative::can_target, {"for_team", "id"});
-    bind.method("spawn", &SimNative::spawn, {"definition", "on_team", "at", "complete"}, {true});
+    bind.method("spawn", &SimNative::spawn, {"definition", "on_team", "at", "complete"}, {true})
+        .on_failure(NONE);
     bind.method("destroy", &SimNative::destroy, {"id"});
     bind.method("kill", &SimNative::kill, {"id"});
     bind.method("is_alive", &SimNative::is_alive, {"id"});
@@ -57,8 +58,9 @@ void SimNative::_bind_methods(ClassBinder<SimNative>& bind) {
     bind.method("checksum", &SimNative::checksum);
     bind.method("order_build_line", &SimNative::order_build_line,
                 {"ids", "definition", "points", "queued", "split"}, {-1});
-    bind.method("order_build", &SimNative::order_build, {"ids", "definition", "at", "queued"}, {false});
-    bind.method("build_now", &SimNative::build_now, {"ids", "definition", "at"});
+    bind.method("order_build", &SimNative::order_build, {"ids", "definition", "at", "queued"}, {false})
+        .on_failure(NONE);
+    bind.method("build_now", &SimNative::build_now, {"ids", "definition", "at"}).on_failure(NONE);
     bind.unmarked("planned_jobs", &SimNative::planned_jobs, {"for_team"});
     bind.method("can_build", &SimNative::can_build, {"builder", "definition"});
     bind.method("build_seconds", &SimNative::build_seconds, {"builder", "definition"});
@@ -68,8 +70,10 @@ void SimNative::_bind_methods(ClassBinder<SimNative>& bind) {
     bind.method("cancel_queued", &SimNative::cancel_queued, {"factory", "index"});
     bind.unmarked("snap_to_grid", &SimNative::snap_to_grid, {"definition", "at"});
     bind.method("is_placement_clear", &SimNative::is_placement_clear, {"definition", "at", "by_team"}, {-1});
-    bind.method("upgrade_target", &SimNative::upgrade_target, {"definition", "at", "by_team"});
-    bind.method("placement_problem", &SimNative::placement_problem, {"definition", "at", "by_team"}, {-1});
+    bind.method("upgrade_target", &SimNative::upgrade_target, {"definition", "at", "by_team"})
+        .on_failure(NONE);
+    bind.method("placement_problem", &SimNative::placement_problem, {"definition", "at", "by_team"}, {-1})
+        .on_failure(PLACEMENT_NOT_CHECKED);
     bind.method("tick", &SimNative::tick, {"delta"});
     bind.unmarked("rally_of", &SimNative::rally_of, {"factory"});
     bind.unmarked("_factory_bay", &SimNative::_factory_bay, {"factory"});
@@ -80,7 +84,7 @@ void SimNative::_bind_methods(ClassBinder<SimNative>& bind) {
     bind.method("shield_fraction", &SimNative::shield_fraction, {"id"});
     bind.method("slot_count", &SimNative::slot_count);
     bind.method("get_economy", &SimNative::get_economy, {"for_team"});
-    bind.method("pick_entity", &SimNative::pick_entity, {"at", "reach", "for_team"}, {-1});
+    bind.method("pick_entity", &SimNative::pick_entity, {"at", "reach", "for_team"}, {-1}).on_failure(NONE);
     bind.method("def_radius", &SimNative::def_radius, {"definition"});
     bind.method("max_health_of", &SimNative::max_health_of, {"id"});
     bind.method("_query_fine", &SimNative::_query_fine, {"p", "reach"});
@@ -98,8 +102,8 @@ void SimNative::_bind_methods(ClassBinder<SimNative>& bind) {
     bind.method("_fire", &SimNative::_fire, {"shooter", "d", "target"});
     bind.method("_impact", &SimNative::_impact, {"slot", "at", "victim"});
     bind.method("_retire_projectile", &SimNative::_retire_projectile, {"slot"});
-    bind.method("_alloc_projectile", &SimNative::_alloc_projectile);
-    bind.method("_find_target", &SimNative::_find_target, {"id", "reach"});
+    bind.method("_alloc_projectile", &SimNative::_alloc_projectile).on_failure(NONE);
+    bind.method("_find_target", &SimNative::_find_target, {"id", "reach"}).on_failure(NONE);
     bind.method("_separation", &SimNative::_separation, {"id", "p", "radius", "idle"});
     bind.unmarked("_step_clear", &SimNative::_step_clear, {"from", "to", "radius"});
     bind.unmarked("_in_build_range", &SimNative::_in_build_range, {"builder", "target"});

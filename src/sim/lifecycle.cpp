@@ -43,6 +43,12 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     }
     if (&terrain() == &_open_ground && !std::exchange(_warned_of_no_terrain, true))
         push_warning("Sim: no terrain linked, using flat open ground.");
+    // Room in the grids, and for the units that a building evicts, comes first, so that a spawn which runs
+    // out of memory leaves nothing half made.
+    _fine_grid.make_room_for_one();
+    _coarse_grid.make_room_for_one();
+    if (_d_is_building[definition] == 1)
+        reserve_at_least(_cell_hits, _coarse_grid.size());
     const bool reused = !_free_slots.is_empty();
     const int32_t id = _alloc_slot();
     if (id == NONE) {

@@ -322,6 +322,8 @@ private:
     void _resolve_economies(double delta);
 
     // economy/placement.cpp
+    /// The refusal of a placement whose rules could not all be tested.
+    static constexpr const char* PLACEMENT_NOT_CHECKED = "OUT OF MEMORY";
     bool _has_apron(int32_t definition) const { return _is_definition(definition) && _d_apron[definition]; }
     const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team);
     const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binding/room.h"
 #include "math/vector.h"
 
 #include <span>
@@ -20,8 +21,11 @@ public:
     void rebuild(std::span<const int32_t> ids, std::span<const Vector3> positions);
     void clear() { rebuild({}, {}); }
 
-    /// Lists the wanted ones among the ids of a grid with the same cells, where that one lists them.
+    /// Lists the wanted ones among the ids of a grid with the same cells, where that one lists them. One that
+    /// runs out of memory leaves this grid as it was.
     void select_from(const SpatialGrid& all, auto wanted) {
+        reserve_at_least(_ids, all._ids.size());
+        reserve_at_least(_strays, all._strays.size());
         _ids.clear();
         for (size_t cell = 1; cell < _starts.size(); ++cell) {
             std::copy_if(all._ids.begin() + all._starts[cell - 1], all._ids.begin() + all._starts[cell],
@@ -34,6 +38,13 @@ public:
 
     /// Lists an id at the end of its cell, whether or not it is listed already.
     void insert(int32_t id, Vector3 position);
+    /// After this, the next insert cannot fail.
+    void make_room_for_one() {
+        make_room(_ids, 1);
+        make_room(_strays, 1);
+    }
+    /// The number of ids listed: the most that a search can give.
+    size_t size() const { return _ids.size() + _strays.size(); }
 
     /// Gives the ids of every cell within ceil(reach / cell size) cells of the point's own.
     void gather(Vector3 point, double reach, std::vector<int32_t>& hits) const;

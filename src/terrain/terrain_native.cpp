@@ -36,7 +36,7 @@ void TerrainNative::_bind_methods(ClassBinder<TerrainNative>& bind) {
     bind.method("cell_value", &TerrainNative::cell_value, {"cx", "cz"});
     bind.method("edge_mask_at", &TerrainNative::edge_mask_at, {"tx", "tz"});
     bind.method("nearest_open_ground", &TerrainNative::nearest_open_ground, {"world"});
-    bind.method("nearest_deposit", &TerrainNative::nearest_deposit, {"world", "max_distance"});
+    bind.method("nearest_deposit", &TerrainNative::nearest_deposit, {"world", "max_distance"}).on_failure(-1);
     bind.method("set_structure", &TerrainNative::set_structure, {"centre", "radius", "present"});
     bind.method("clear_structures", &TerrainNative::clear_structures);
     bind.method("forget_open_tiles", &TerrainNative::forget_open_tiles);
