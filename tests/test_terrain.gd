@@ -273,3 +273,17 @@ func test_a_room_list_cut_short_by_memory_is_not_kept() -> void:
 	same(answers, [0.0])
 	expect_message("TerrainNative.spare_room: failed with std::bad_alloc")
 	same([terrain.spare_room(far_row, 1100.0, 0.0), terrain.room_cache_entries(128, 250, 275)], [-1100.0, 65536], "the list is whole")
+
+
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_a_footprint_that_runs_out_of_memory_stamps_no_cell() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	# Its lists of the field's 16384 tiles take some hundreds of kilobytes, and none are spared.
+	var cells := terrain.structure_cells.duplicate()
+	var answers := []
+	short_of_memory(func(): answers.append(terrain.set_structure(Vector3.ZERO, 1e6, true)), 0)
+	same(answers, [PackedInt32Array()])
+	expect_message("TerrainNative.set_structure: failed with std::bad_alloc")
+	same(terrain.structure_cells, cells, "no cell has changed")
+	same(terrain.set_structure(Vector3.ZERO, 1e6, true).size(), 2 * 16384)

@@ -22,26 +22,29 @@ void TerrainNative::_forget_structures() {
     structure_cells.refresh();
 }
 
-/// Gives two entries per tile touched: its index, then whether all four of its cells are occupied.
+/// Gives two entries per tile touched: its index, then whether all four of its cells are occupied. The lists
+/// are made before any cell is written, so that a call which runs out of memory stamps nothing.
 PackedInt32Array TerrainNative::set_structure(Vector3 centre, double radius, bool present) {
-    _forget_structures();
-
+    const Footprint footprint{centre, radius};
     std::vector<Vector2i> touched;
     std::bitset<Tiles::COUNT> listed;
-    Footprint{centre, radius}.for_each_cell([&](Vector2i cell) {
-        structure_cells[Cells::index(cell)] = present;
+    footprint.for_each_cell([&](Vector2i cell) {
         const Vector2i tile = tile_of_cell(cell);
         if (!listed[Tiles::index(tile)])
             touched.push_back(tile);
         listed[Tiles::index(tile)] = true;
     });
+    PackedInt32Array report;
+    report.resize(2 * std::ssize(touched));
 
-    std::vector<int32_t> report;
+    _forget_structures();
+    footprint.for_each_cell([&](Vector2i cell) { structure_cells[Cells::index(cell)] = present; });
+    int32_t* entry = report.write_pointer();
     for (const Vector2i tile : touched) {
-        report.push_back(Tiles::index(tile));
-        report.push_back(!cells_of_tile(tile).any_of([this](Vector2i cell) { return !_is_occupied(cell); }));
+        *entry++ = Tiles::index(tile);
+        *entry++ = !cells_of_tile(tile).any_of([this](Vector2i cell) { return !_is_occupied(cell); });
     }
-    return PackedInt32Array(report);
+    return report;
 }
 
 void TerrainNative::clear_structures() {
