@@ -344,3 +344,27 @@ func test_a_part_listed_again_is_posed_once() -> void:
 	wrecks.fill(faller(def))
 	frame(FRAME, 1.0, wrecks)
 	same([drawer.count_of(def), parts.size(0), is_blank(0), is_blank(0, 1 << 18)], [(1 << 18) + 1, 16 * ((1 << 18) + 1), false, false])
+
+
+## The sanitizers' allocator ends the process where a real one throws, so only the other builds run this.
+func test_a_stamp_that_runs_out_of_memory_queues_nothing() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	# With a million vertices queued, each list grows by 8 to 32 MB at a time, so the first disc that has to
+	# grow them runs out part way.
+	var stamps := SandStamps.new()
+	var queued := (1 << 20) / 22
+	for i in queued:
+		stamps.disc(ZERO, 1.0, 1.0)
+	var tries := [0]
+	var until_one_fails := func() -> void:
+		while heard.is_empty() and tries[0] < queued:
+			stamps.disc(ZERO, 1.0, 1.0)
+			tries[0] += 1
+	short_of_memory(until_one_fails, 24 << 20)
+	expect_message("SandStamps.disc: failed with std::bad_alloc")
+	same(stamps.pending(), queued + tries[0] - 1)
+	var item := RenderingServer.canvas_item_create()
+	stamps.flush(item, RID())
+	RenderingServer.free_rid(item)
+	same(stamps.pending(), 0, "and the engine takes what was queued")

@@ -2,6 +2,7 @@
 
 #include "binding/class_db.h"
 #include "binding/globals.h"
+#include "binding/room.h"
 
 namespace rts {
 
@@ -34,8 +35,13 @@ Vector2 SandStamps::_pixel_at(Vector3 world) const {
     return Vector2(world.x + _extent, world.z + _extent) * _px_per_unit;
 }
 
-/// Gives the index of the stamp's first vertex.
-int32_t SandStamps::_begin_stamp() {
+/// Gives the index of the stamp's first vertex. Room for all of it is made first, so that a stamp which runs
+/// out of memory queues nothing, and the lists stay of one length.
+int32_t SandStamps::_begin_stamp(size_t vertices, size_t indices) {
+    make_room(_points, vertices);
+    make_room(_colors, vertices);
+    make_room(_uvs, vertices);
+    make_room(_indices, indices);
     ++_pending;
     return static_cast<int32_t>(_points.size());
 }
@@ -61,7 +67,7 @@ void SandStamps::segment(Vector3 a, Vector3 b, double width, double depth, doubl
     const float last_u = travel + (length + SEGMENT_OVERLAP) / _px_per_unit;
     const Color color(depth, depth, depth, 1.0f);
 
-    const int32_t base = _begin_stamp();
+    const int32_t base = _begin_stamp(4, 6);
     _add_vertex(middle - along - across, color, {first_u, 0.0f});
     _add_vertex(middle + along - across, color, {last_u, 0.0f});
     _add_vertex(middle + along + across, color, {last_u, 1.0f});
@@ -80,7 +86,7 @@ void SandStamps::scorch(Vector3 at, double radius, double strength) {
 }
 
 void SandStamps::_fan(Vector2 centre, Color centre_color, Color rim_color, Vector2 uv, double radius_px) {
-    const int32_t base = _begin_stamp();
+    const int32_t base = _begin_stamp(FAN_TRIANGLES + 2, 3 * FAN_TRIANGLES);
     _add_vertex(centre, centre_color, uv);
     for (int32_t k = 0; k <= FAN_TRIANGLES; ++k) {
         const auto [sin, cos] = sin_cos(k * TAU / FAN_TRIANGLES);

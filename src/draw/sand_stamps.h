@@ -27,7 +27,7 @@ public:
 
 private:
     Vector2 _pixel_at(Vector3 world) const;
-    int32_t _begin_stamp();
+    int32_t _begin_stamp(size_t vertices, size_t indices);
     void _add_vertex(Vector2 point, Color color, Vector2 uv);
     void _fan(Vector2 centre, Color centre_color, Color rim_color, Vector2 uv, double radius_px);
 
