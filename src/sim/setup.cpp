@@ -85,8 +85,13 @@ void SimNative::setup(const Array& defs, const Dictionary& constants) {
         return;
     _read_constants(constants);
 
-    // Counted only once every table has room, so that a setup which runs out of memory leaves none too short.
+    // The count falls before any table shrinks, and rises only once every one has room, so that a setup which
+    // runs out of memory leaves none too short. The build matrix is laid out by the count.
     const int32_t count = static_cast<int32_t>(defs.size());
+    if (count < _def_count) {
+        _def_count = count;
+        _d_builds.zero();
+    }
     for_each_definition_column([&](const char*, auto column) { (this->*column).resize(count); });
     _d_apron.resize(count);
     _d_builds.resize(count * count);
