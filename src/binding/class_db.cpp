@@ -99,10 +99,11 @@ void add_class(const char* name, const char* base, GDExtensionClassCreateInstanc
 
     const StringName class_name(name);
     const StringName base_name(base);
-    api.classdb_register_extension_class5(api.library, &class_name, &base_name, &info);
+    // Listed before the engine hears of it, so that whatever it has registered is also taken out again.
     if (!registry)
         registry = new Registry;
     registry->classes.push_back(name);
+    api.classdb_register_extension_class5(api.library, &class_name, &base_name, &info);
 }
 
 void add_method(const char* class_name, const char* name, std::unique_ptr<Method> method,
@@ -122,13 +123,15 @@ void add_method(const char* class_name, const char* name, std::unique_ptr<Method
     const TypeDescription result_type = method->result_type.value_or(TypeDescription{});
     GDExtensionPropertyInfo result = descriptions.describe("", result_type);
 
+    // Owned before the engine is given it, so that a failure cannot leave it registered but freed.
+    Method& owned = *registry->methods.emplace_back(std::move(method));
     StringName method_name(name);
     const GDExtensionClassMethodInfo info{.name = &method_name,
-                                          .method_userdata = method.get(),
+                                          .method_userdata = &owned,
                                           .call_func = call,
                                           .ptrcall_func = ptrcall,
-                                          .method_flags = flags_of(method->kind),
-                                          .has_return_value = method->result_type.has_value(),
+                                          .method_flags = flags_of(owned.kind),
+                                          .has_return_value = owned.result_type.has_value(),
                                           .return_value_info = &result,
                                           .return_value_metadata = result_type.width,
                                           .argument_count = static_cast<uint32_t>(arguments.size()),
@@ -138,7 +141,6 @@ void add_method(const char* class_name, const char* name, std::unique_ptr<Method
                                           .default_arguments = defaults.data()};
     const StringName owner(class_name);
     api.classdb_register_extension_class_method(api.library, &owner, &info);
-    registry->methods.push_back(std::move(method));
 }
 
 void add_property(const char* class_name, const PropertyNames& names, const TypeDescription& type,
@@ -184,7 +186,7 @@ void notification(const char* class_name, Instance& self, int32_t what) {
     });
 }
 
-void remove_classes() {
+void remove_classes() noexcept {
     const std::unique_ptr<Registry> registered(std::exchange(registry, nullptr));
     for (; registered && !registered->classes.empty(); registered->classes.pop_back()) {
         const StringName name(registered->classes.back());

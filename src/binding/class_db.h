@@ -38,7 +38,7 @@ bool validate_property(const char* class_name, GDExtensionPropertyInfo& property
 void notification(const char* class_name, Instance& self, int32_t what);
 
 /// Takes every class out of the engine again, the last one first.
-void remove_classes();
+void remove_classes() noexcept;
 
 } // namespace class_db
 

@@ -28,13 +28,17 @@ std::string connect(GetProcAddress get_proc_address, LibraryHandle library, Engi
 }
 
 void initialize(void* module, GDExtensionInitializationLevel level) {
-    guarded("rts_native", "initialize", [&] {
+    const bool done = guarded("rts_native", "initialize", [&] {
         if (level == GDEXTENSION_INITIALIZATION_SCENE) {
             if (const char* missing = engine::load_class_methods())
                 return push_error(lacks(missing));
         }
         static_cast<const Module*>(module)->initializer(static_cast<InitializationLevel>(level));
     });
+    // A class whose interface was declared only in part cannot serve its scripts, nor can the others
+    // without it, so a start that fails leaves no class registered.
+    if (!done)
+        class_db::remove_classes();
 }
 
 void deinitialize(void* module, GDExtensionInitializationLevel level) {
