@@ -159,6 +159,25 @@ func test_a_call_that_runs_out_of_memory_answers_none_and_changes_nothing() -> v
 	same([sim.spawn(unit, 0, corner, false), sim.entity_count], [1, 2])
 
 
+func test_a_grid_rebuild_that_runs_out_of_memory_leaves_the_grids_as_they_were() -> void:
+	if OS.has_environment("ASAN_OPTIONS"):
+		return
+	# Units that have left the field are listed apart, in a list that the rebuild has to grow for all of them.
+	var unit := define()
+	var ids := range(8192).map(func(i): return place(unit, i % 90 - 45, i / 90 - 45))
+	var listed := func() -> Array: return [sim._query_fine(ZERO, 60.0), sim._query_coarse(at(-40, 30), 20.0)]
+	var before: Array = listed.call()
+	var moved := sim.pos
+	for id: int in ids:
+		moved[id] = at(2000 + id, 0)
+	sim.pos = moved
+	short_of_memory(sim._rebuild_hashes, 48 << 10)
+	expect_message("SimNative._rebuild_hashes: failed with std::bad_alloc")
+	same(listed.call(), before)
+	sim._rebuild_hashes()
+	same(listed.call(), [PackedInt32Array(), PackedInt32Array()], "and the next rebuild lists them where they are")
+
+
 func test_objects_are_counted_correctly_on_both_call_paths() -> void:
 	var untyped: Variant = sim
 	var economy := sim.get_economy(0)

@@ -17,8 +17,11 @@ SpatialGrid::Cell SpatialGrid::_cell_at(Vector3 point) const {
     return {line(point.x), line(point.z)};
 }
 
-/// A counting sort: each cell's start begins at its end, and is walked back as the cell fills.
+/// A counting sort: each cell's start begins at its end, and is walked back as the cell fills. Room comes
+/// first, so that a rebuild which runs out of memory leaves the grid as it was.
 void SpatialGrid::rebuild(std::span<const int32_t> ids, std::span<const Vector3> positions) {
+    reserve_at_least(_ids, ids.size());
+    reserve_at_least(_strays, ids.size());
     std::ranges::fill(_starts, 0);
     _strays.clear();
     for (const int32_t id : ids) {
