@@ -194,11 +194,11 @@ func test_a_builder_finds_out_anew_what_a_profiler_lap_or_a_release_has_changed_
 		same([plans_of(finisher), site >= 0 and sim.pos[site] == here, sim.build_queue.has(starter)], [[200.0], true, false], row)
 
 
-func test_a_builder_finds_out_anew_what_the_release_of_dropped_replaced_or_taken_plans_has_changed() -> void:
+func test_a_builder_finds_out_anew_what_the_release_of_dropped_or_replaced_plans_has_changed() -> void:
 	# A builder on its way to a site finds it clear, and then a release blocks the ground there before a
 	# builder in range takes the same job up.
-	for row in ["dead builder's plans", "replaced plans", "job taken up"]:
-		var z := 100.0 * ["dead builder's plans", "replaced plans", "job taken up"].find(row) - 200
+	for row in ["dead builder's plans", "replaced plans"]:
+		var z := 100.0 * ["dead builder's plans", "replaced plans"].find(row) - 200
 		var here := at(100, z)
 		var walker := place(BUILDER, 100, z + 80)
 		put(walker, {state = MOVE, order_pos = here})
@@ -217,10 +217,6 @@ func test_a_builder_finds_out_anew_what_the_release_of_dropped_replaced_or_taken
 				sim.build_queue = {starter: [record]}
 				record = null
 				same(sim.order_build([walker, starter], HOUSE, here), 8192)
-			"job taken up":
-				sim.build_queue = {walker: [[HOUSE, here]], starter: [[HOUSE, here, record]]}
-				record = null
-				run(1)
 		same([signals.filter(func(s): return s[0] == "construction_started"), sim.build_queue.has(starter)], [[], false], row)
 
 
@@ -329,6 +325,15 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			sim.rolling_out[unit] = restoring(saved)
 			run(1)
 			return [sim.state[unit], IDLE],
+		taken_job = func() -> Array:
+			var helper := place(BUILDER, 0, -250)
+			var site := site_of(HOUSE, 0, -240)
+			var saved := sim.snapshot()
+			var job := [HOUSE, sim.pos[site], restoring(saved)]
+			sim.build_queue[helper] = [job]
+			job = []
+			run(1)
+			return [sim.build_target[helper], -1],
 		assist = func() -> Array:
 			var helper := place(BUILDER, 0, -300)
 			var target := place(HOUSE, 20, -300)

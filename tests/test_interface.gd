@@ -109,7 +109,7 @@ func test_a_call_that_runs_out_of_memory_gives_one_error_and_its_neutral_value()
 	for row: Array in [
 		["formation_preview", [], func(ids: PackedInt32Array) -> Array: return [
 			sim.formation_preview(ids, at(50, 0), ZERO, 1.0, 0), untyped.formation_preview(ids, at(50, 0), ZERO)]],
-		["formation_join_slot", ZERO, func(ids: PackedInt32Array) -> Array: return [
+		["formation_join_slot", Vector3.INF, func(ids: PackedInt32Array) -> Array: return [
 			sim.formation_join_slot(ids, newcomer, at(50, 0), ZERO, 1.0), untyped.formation_join_slot(ids, newcomer, at(50, 0), ZERO)]],
 	]:
 		var answers := []

@@ -45,7 +45,8 @@ void SimNative::_bind_methods(ClassBinder<SimNative>& bind) {
     bind.unmarked("formation_preview", &SimNative::formation_preview,
                   {"ids", "destination", "facing", "spread", "ring"}, {1.0, 0});
     bind.unmarked("formation_join_slot", &SimNative::formation_join_slot,
-                  {"ids", "newcomer", "destination", "facing", "spread"}, {1.0});
+                  {"ids", "newcomer", "destination", "facing", "spread"}, {1.0})
+        .on_failure(Vector3(INF, INF, INF));
     bind.unmarked("formation_class", &SimNative::formation_class, {"id"});
     bind.method("order_attack", &SimNative::order_attack, {"ids", "target"});
     bind.method("order_assist", &SimNative::order_assist, {"ids", "target"});

@@ -100,9 +100,12 @@ void PlannedJobs::recount(int32_t id, std::optional<int32_t> team, int64_t jobs)
     if (!in_range(id, std::ssize(_queues)))
         return;
     Queue& counted = _queues[id];
-    _teams[counted.team] -= counted.jobs;
-    counted = {team.value_or(counted.team), team ? jobs : 0};
-    _teams[counted.team] += counted.jobs;
+    const Queue now{team.value_or(counted.team), team ? jobs : 0};
+    int64_t& gaining = _teams[now.team]; // First, since it may run out of memory.
+    if (counted.jobs != 0)
+        _teams[counted.team] -= counted.jobs;
+    gaining += now.jobs;
+    counted = now;
 }
 
 } // namespace rts

@@ -360,7 +360,6 @@ private:
     bool _is_hopeless(int32_t builder, const BuildJob& job);
     std::optional<BuildJob> _first_possible_job(int32_t builder, Array& queue);
     int32_t _start_next_job(int32_t builder);
-    int32_t _take_up(Handle builder, const BuildJob& job);
     void _walk_to_site(int32_t builder, Vector3 site);
     int32_t _find_site(int32_t definition, Vector3 at, int32_t for_team);
     int32_t _start_site(Ids builders, int32_t definition, Vector3 at);

@@ -200,12 +200,16 @@ int32_t SimNative::_start_next_job(int32_t builder) {
     const Handle worker = _handle(builder);
     int32_t started = NONE;
     if (const std::optional<BuildJob> job = _first_possible_job(builder, *queue); job && _survives(worker)) {
-        if (_survey(*job, team[builder]).site == NONE &&
-            !_in_build_range_of(builder, job->definition, job->site)) {
+        const int32_t existing = _survey(*job, team[builder]).site;
+        if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
             _walk_to_site(builder, job->site);
-        } else if (queue->remove_at(0)) {
+        } else if (Variant taken = (*queue)[0]; queue->remove_at(0)) {
+            if (existing != NONE)
+                order_assist(_only(builder), existing);
+            else
+                started = _start_site({&builder, 1}, job->definition, job->site);
+            taken = {}; // Last, so that what it runs finds the job taken up as it was found.
             _after_script();
-            started = _take_up(worker, *job);
         }
     }
 
@@ -214,18 +218,6 @@ int32_t SimNative::_start_next_job(int32_t builder) {
     if (queue && queue->is_empty())
         build_queue.erase(builder);
     return started;
-}
-
-/// Joins the job's site or starts it, as the place is found now. Gives the site if it started one.
-int32_t SimNative::_take_up(Handle builder, const BuildJob& job) {
-    if (!_survives(builder))
-        return NONE;
-    const Survey found = _survey(job, team[builder.id]);
-    if (found.site != NONE)
-        order_assist(_only(builder.id), found.site);
-    else if (found.clear)
-        return _start_site({&builder.id, 1}, job.definition, job.site);
-    return NONE;
 }
 
 void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
