@@ -334,14 +334,30 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			job = []
 			run(1)
 			return [sim.build_target[helper], -1],
+		# An assist, a move and a build_now let go of their units' plans first. Once the first unit's release has
+		# restored a match, the order reaches no entity of it.
 		assist = func() -> Array:
-			var helper := place(BUILDER, 0, -300)
+			var helpers := [place(BUILDER, 0, -300), place(BUILDER, 5, -300)]
 			var target := place(HOUSE, 20, -300)
 			put(target, {health = 10})
+			sim.build_queue[helpers[1]] = [[HOUSE, at(100, 100)]]
 			var saved := sim.snapshot()
-			sim.build_queue[helper] = [restoring(saved)]
-			sim.apply_command(["assist", PackedInt32Array([helper]), target], 0)
-			return [sim.build_target[helper], -1],
+			sim.build_queue[helpers[0]] = [restoring(saved)]
+			sim.apply_command(["assist", PackedInt32Array(helpers), target], 0)
+			return [[sim.build_target[helpers[0]], sim.build_queue], [-1, bytes_to_var(saved).build_queue]],
+		move = func() -> Array:
+			var units := [place(BUILDER, 0, 100), place(BUILDER, 10, 100)]
+			sim.build_queue[units[1]] = [[HOUSE, at(200, 200)]]
+			put(units[1], {forced_target = units[0]})
+			var saved := sim.snapshot()
+			sim.build_queue[units[0]] = [restoring(saved)]
+			sim.order_move(units, at(50, 100))
+			return [[sim.build_queue, sim.forced_target[units[1]], sim.state[units[0]]], [bytes_to_var(saved).build_queue, units[0], IDLE]],
+		build_now = func() -> Array:
+			var builder := place(BUILDER, 0, -488)
+			var saved := sim.snapshot()
+			sim.build_queue[builder] = [restoring(saved)]
+			return [[sim.build_now([builder], HOUSE, at(0, -500)), sim.entity_count], [-1, bytes_to_var(saved).entity_count]],
 		attack = func() -> Array:
 			var attacker := place(armed, 0, -400)
 			var victim := place(TANK, 30, -400, 1)

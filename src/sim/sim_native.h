@@ -289,6 +289,7 @@ private:
     // orders/orders.cpp
     struct GroupMove;
     void _send_to_slot(Handle unit, Vector3 slot, const GroupMove& move);
+    PackedInt32Array _drop_plans(std::span<const Handle> entities);
     void _attack(int32_t id, int32_t target);
     void _send_to_work(int32_t builder, int32_t target, Vector3 at, OrderState order);
     void _return_to_guard(int32_t id);

@@ -117,10 +117,12 @@ int32_t SimNative::build_now(const PackedInt32Array& ids, int32_t definition, Ve
     const std::vector<int32_t> builders = _capable_builders(ids, definition);
     if (builders.empty() || !is_placement_clear(definition, site, team[builders.front()]))
         return NONE;
-    for (const int32_t id : builders)
-        build_queue.erase(id);
+    // Letting go of their plans may run script code, after which only the same builders start the site.
+    const PackedInt32Array crew = _drop_plans(_handles(builders));
+    if (crew.is_empty())
+        return NONE;
     _site_memory = {};
-    return _start_site(builders, definition, site);
+    return _start_site(crew.view(), definition, site);
 }
 
 Array SimNative::planned_jobs(int32_t for_team) const {

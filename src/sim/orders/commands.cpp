@@ -33,12 +33,10 @@ void SimNative::apply_command(const Array& command, int32_t for_team) {
         break;
     case CommandKind::ASSIST: {
         // Letting go of their plans may run script code, after which only the same entities are sent.
-        const std::vector<Handle> helpers = _handles(units.view());
         const Handle target = _handle(index(2));
-        for (const int32_t id : units.view())
-            build_queue.erase(id);
+        const PackedInt32Array helpers = _drop_plans(_handles(units.view()));
         if (_survives(target))
-            order_assist(_survivors(helpers), target.id);
+            order_assist(helpers, target.id);
         break;
     }
     case CommandKind::ATTACK:

@@ -25,14 +25,15 @@ struct SimNative::GroupMove {
 
 void SimNative::order_move(const PackedInt32Array& ids, Vector3 destination, bool attack_move, Vector3 facing,
                            double spread, int32_t ring) {
-    const std::vector<int32_t> units = _mobile_units(ids);
+    // Letting go of their plans may run script code, after which only the same units move.
+    const PackedInt32Array survivors = _drop_plans(_handles(_mobile_units(ids)));
+    const Ids units = survivors.view();
     if (units.empty())
         return;
     const std::vector<Handle> handles = _handles(units);
 
     double clearance = 0.0;
     for (const int32_t id : units) {
-        build_queue.erase(id);
         forced_target[id] = NONE;
         if (_d_air[def_id[id]] == 0)
             clearance = std::max(clearance, _clearance(def_id[id]));
@@ -105,6 +106,16 @@ void SimNative::order_attack(const PackedInt32Array& ids, int32_t target) {
     // Those that cannot hurt the target go along with the others.
     if (_survives(victim))
         order_move(_survivors(followers), pos[target], true);
+}
+
+/// Lets go of the plans of each entity that still stands, and gives those that stand afterwards. What is let
+/// go of may run script code, and once that has renewed the match, none of them stands.
+PackedInt32Array SimNative::_drop_plans(std::span<const Handle> entities) {
+    for (const Handle entity : entities) {
+        if (_survives(entity))
+            build_queue.erase(entity.id);
+    }
+    return _survivors(entities);
 }
 
 void SimNative::_attack(int32_t id, int32_t target) {
