@@ -294,6 +294,21 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			signals.clear()
 			sim.build_now([place(BUILDER, -200, 12)], HOUSE, site)
 			return [[sim.structure_wrecks, signals.filter(func(s): return s[0] == "wreck_cleared")], [[kept], [["wreck_cleared", 1]]]],
+		clear_queue = func() -> Array:
+			var factory := place(FACTORY, 100, -300)
+			sim.production_queue[factory] = [TANK]
+			sim.production_repeat[factory] = true
+			var saved := sim.snapshot()
+			sim.production_queue[factory] = [restoring(saved)]
+			sim.clear_queue(factory)
+			return [[sim.production_queue, sim.production_repeat], [{factory: [TANK]}, {factory: true}]],
+		cancel_queued = func() -> Array:
+			var factory := place(FACTORY, 100, -300)
+			sim.production_queue[factory] = [TANK]
+			var saved := sim.snapshot()
+			sim.production_queue[factory] = [restoring(saved)]
+			sim.cancel_queued(factory, 0)
+			return [sim.production_queue, {factory: [TANK]}],
 		upgrade = func() -> Array:
 			afford.call()
 			var old := place(FACTORY, 300, 0)

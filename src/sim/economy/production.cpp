@@ -24,13 +24,16 @@ void SimNative::queue_unit(int32_t factory, int32_t definition) {
         _enqueue(production_queue, factory, definition);
 }
 
+// What these remove is let go of last, since that may run script code.
 void SimNative::cancel_queued(int32_t factory, int32_t index) {
     std::optional<Array> queue = production_queue.get(factory).exactly<Array>();
+    const Variant entry = queue ? (*queue)[index] : Variant();
     if (queue && queue->remove_at(index) && queue->is_empty())
         production_queue.erase(factory);
 }
 
 void SimNative::clear_queue(int32_t factory) {
+    const Variant held[] = {production_queue.get(factory), production_repeat.get(factory)};
     production_queue.erase(factory);
     production_repeat.erase(factory);
 }
