@@ -325,12 +325,14 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			var unit := site_of(TANK, 400, 0)
 			put(old, {build_target = unit})
 			sim.rally_point[old] = at(400, 40)
+			sim.production_queue[old] = [TANK]
+			sim.production_repeat[old] = true
 			var site := site_of(BIG_FACTORY, 400, 0, {upgrades = old, progress = 0.999, build_started = 1})
 			put(place(BUILDER, 400, 12), {build_target = site, state = BUILD})
 			var saved := sim.snapshot()
 			sim.rally_point[site] = restoring(saved)
 			run(1)
-			return [[sim.is_alive(old), sim.build_target[old]], [true, unit]],
+			return [[sim.is_alive(old), sim.build_target[old], sim.production_queue, sim.production_repeat], [true, unit, {old: [TANK]}, {old: true}]],
 		produced = func() -> Array:
 			afford.call()
 			var factory := place(FACTORY, 200, 300)

@@ -83,7 +83,7 @@ void SimNative::_finish_upgrade(int32_t site) {
     const int32_t old = std::exchange(upgrades[site], NONE);
     if (!_is_live(old))
         return;
-    // Handing over lets go of what the new factory held, which may run script code.
+    // Handing over lets go of what the new factory held at its end, which may run script code.
     const Handle replaced = _handle(old);
     const Handle successor = _handle(site);
     if (_is_kind(site, KIND_FACTORY))

@@ -120,9 +120,10 @@ void SimNative::_on_unit_finished(int32_t unit, int32_t builder) {
     _emit2("unit_produced", unit, builder);
 }
 
-/// An upgraded factory's successor takes on as much of its work as it is able to build. Its records come
-/// last, since what they held before may run script code when it goes.
+/// An upgraded factory's successor takes on as much of its work as it is able to build. What its records
+/// held before goes last, since letting go of it may run script code.
 void SimNative::_hand_over_factory(int32_t from, int32_t to) {
+    const Variant held[] = {rally_point.get(to), production_queue.get(to), production_repeat.get(to)};
     const int32_t unit = build_target[from];
     if (_is_live(unit) && progress[unit] < 1.0f && can_build(to, def_id[unit]))
         build_target[to] = std::exchange(build_target[from], NONE);
