@@ -375,6 +375,20 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			var saved := sim.snapshot()
 			sim.build_queue[builder] = [restoring(saved)]
 			return [[sim.build_now([builder], HOUSE, at(0, -500)), sim.entity_count], [-1, bytes_to_var(saved).entity_count]],
+		path = func() -> Array:
+			var unit := place(TANK, 0, 300)
+			put(unit, {path_index = 3})
+			var saved := sim.snapshot()
+			sim.paths[unit] = restoring(saved)
+			sim.order_move([unit], at(50, 300))
+			return [sim.path_index[unit], 3],
+		departure = func() -> Array:
+			var leader := place(TANK, 0, 350)
+			var unit := place(TANK, 5, 350)
+			var saved := sim.snapshot()
+			sim.rolling_out[unit] = restoring(saved)
+			sim.order_move([leader, unit], at(50, 350))
+			return [[sim.paths, sim.state[unit]], [{}, IDLE]],
 		attack = func() -> Array:
 			var attacker := place(armed, 0, -400)
 			var victim := place(TANK, 30, -400, 1)

@@ -73,7 +73,9 @@ void SimNative::_send_to_slot(Handle unit, Vector3 slot, const GroupMove& move) 
     }
 
     order_pos[id] = terrain().has_clear_walk(move.reach, slot, 0.0) ? slot : move.reach;
-    const Vector3 from = _route_start(id);
+    const Vector3 from = _route_start(id); // Which may let go of what a script stored for the unit.
+    if (!_survives(unit))
+        return;
     if (terrain().has_clear_walk(from, move.route.is_empty() ? move.reach : move.route.get(0), 0.0))
         return _set_path(id, _exit_path(id), move.route);
 
