@@ -153,7 +153,10 @@ func test_script_code_in_mid_call_leaves_the_books_balanced() -> void:
 
 	on_next_terrain_call(sim.destroy.bind(1))
 	same([place(building), sim.entity_count, sim._free_slots], [-1, 1, PackedInt32Array([1])])
+	var counted := []
+	on_next_terrain_call(func() -> void: counted.append([sim.entity_count, sim.alive.count(1)]))
 	place(building)
+	same(counted, [[2, 2]], "the script that stamps a building finds it counted")
 	on_next_terrain_call(sim.reset)
 	sim.destroy(1)
 	same([sim.entity_count, sim._free_slots, sim.checksum()], [0, PackedInt32Array(), 15699857])

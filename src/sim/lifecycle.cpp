@@ -70,7 +70,9 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
 
     ++_spawn_serial[id];
     const Handle entity = _handle(id);
+    // Counted as it comes alive, so that the terrain script that stamps it finds the two agreeing.
     alive[id] = 1;
+    ++entity_count;
     def_id[id] = definition;
     team[id] = on_team;
     _pursuit_walk_tick[id] = -1;
@@ -80,17 +82,13 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
 
     if (_is_building(id)) {
         _stamp(id);
-        if (!_survives(entity)) {
-            // If the terrain script destroyed it, it was counted out before it was counted in.
-            entity_count += epoch == _epoch;
+        if (!_survives(entity))
             return {};
-        }
         _evict_units(id, pos[id], _d_radius[definition]);
     }
     _note_crowd_radius(definition);
     _grid_insert(id);
     _set_starting_values(id, definition, complete);
-    ++entity_count;
     _emit(complete ? "entity_completed" : "construction_started", id);
     return entity;
 }
