@@ -145,15 +145,22 @@ Array SimNative::planned_jobs(int32_t for_team) const {
 
 void SimNative::_start_idle_builders() {
     const Array builders = build_queue.keys();
+    // Letting go of what the plans of the dead held may run script code. A snapshot may bring many of them,
+    // so what sites hold is forgotten once, before the next builder's turn.
+    bool released = false;
     for (int64_t i = 0; const Variant* key = builders.peek(i); ++i) {
         const int32_t id = read_index(*key);
         if (!is_alive(id)) {
             build_queue.erase(*key);
-            _after_script(); // What the plans held is let go of.
+            released = true;
         } else if (build_target[id] < 0) {
+            if (std::exchange(released, false))
+                _after_script();
             _start_next_job(id);
         }
     }
+    if (released)
+        _after_script();
 }
 
 /// A crowd of builders, or a queue, often asks about the same few jobs many times.
