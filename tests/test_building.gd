@@ -342,6 +342,15 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 			sim.rolling_out[unit] = restoring(saved)
 			run(1)
 			return [sim.state[unit], IDLE],
+		announced = func() -> Array:
+			afford.call()
+			var factory := place(FACTORY, 200, 300)
+			var unit := site_of(TANK, 200, 300, {progress = 0.999, build_started = 1})
+			put(factory, {build_target = unit})
+			sim.paths[unit] = restoring(sim.snapshot())
+			signals.clear()
+			run(1)
+			return [signals.filter(func(s): return s[0] == "unit_produced"), []],
 		taken_job = func() -> Array:
 			var helper := place(BUILDER, 0, -250)
 			var site := site_of(HOUSE, 0, -240)

@@ -115,7 +115,9 @@ void SimNative::_on_unit_finished(int32_t unit, int32_t builder) {
             _find_path(factory_exit(builder), order_pos[unit], _clearance(def_id[unit]));
         if (!_survives(product))
             return;
-        _set_path(unit, _exit_path(unit), route);
+        _set_path(unit, _exit_path(unit), route); // Which lets go of the old path.
+        if (!_survives(product))
+            return;
     }
     _emit2("unit_produced", unit, builder);
 }
