@@ -57,8 +57,10 @@ int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, V
 
         // Letting go of what the builder held may run script code, which finds the job counted already.
         _recount_plans_of(id, 1);
+        const bool lets_go = build_queue.has(id);
         build_queue.set(id, Array::of(job.to_array()));
-        _after_script();
+        if (lets_go)
+            _after_script();
         _recount_plans_of(id);
         if (appends || !_survives(builder))
             continue;
