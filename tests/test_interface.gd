@@ -112,11 +112,15 @@ func test_a_call_that_runs_out_of_memory_gives_one_error_and_its_neutral_value()
 		["formation_join_slot", Vector3.INF, func(ids: PackedInt32Array) -> Array: return [
 			sim.formation_join_slot(ids, newcomer, at(50, 0), ZERO, 1.0), untyped.formation_join_slot(ids, newcomer, at(50, 0), ZERO)]],
 	]:
-		var answers := []
-		short_of_memory(func(): answers.append_array(row[2].call(crowd)))
-		same(answers, [row[1], row[1]], row[0])
-		for path in 2:
-			expect_message("SimNative.%s: failed with std::bad_alloc" % row[0])
+		for time in ["", ", when a caller has written into the last failure's answer"]:
+			var answers := []
+			short_of_memory(func(): answers.append_array(row[2].call(crowd)))
+			same(answers, [row[1], row[1]], row[0] + time)
+			for path in 2:
+				expect_message("SimNative.%s: failed with std::bad_alloc" % row[0])
+			for answer: Variant in answers:
+				if answer is Array:
+					answer.append("what a caller wrote")
 		check(row[2].call(PackedInt32Array([mover])).all(func(answer): return answer != row[1]), "and then it answers again")
 
 	var made := []

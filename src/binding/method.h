@@ -59,7 +59,7 @@ public:
             result_type = Marshal<Result>::DESCRIPTION;
     }
 
-    /// Gives this, rather than the default value of the result type, when a call fails: -1 for an id.
+    /// Gives this, rather than a default value of the result type, when a call fails: -1 for an id.
     void on_failure(Failure value) requires(!std::is_void_v<Result>) { _failure = std::move(value); }
 
     void ptrcall(Instance* self, const GDExtensionConstTypePtr* values, void* result) const override {
@@ -76,12 +76,12 @@ public:
         if constexpr (std::is_void_v<Result>)
             return {};
         else
-            return Marshal<Result>::to_variant(_failure);
+            return Marshal<Result>::to_variant(_failed());
     }
 
     void put_neutral(void* result) const override {
         if constexpr (!std::is_void_v<Result>)
-            Marshal<Result>::to_wire(_failure, result);
+            Marshal<Result>::to_wire(_failed(), result);
     }
 
 private:
@@ -97,15 +97,12 @@ private:
         }
     }
 
-    static Failure _default_failure() {
-        if constexpr (std::is_void_v<Result>)
-            return {};
-        else
-            return Marshal<Result>::neutral();
-    }
+    /// A default value is made anew for each failure, so that an Array which one caller fills is not the
+    /// next caller's answer.
+    Result _failed() const { return _failure ? *_failure : Marshal<Result>::neutral(); }
 
     Function _function;
-    Failure _failure = _default_failure();
+    std::optional<Failure> _failure;
 };
 
 } // namespace rts
