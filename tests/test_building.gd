@@ -582,6 +582,18 @@ func test_in_a_full_table_a_builder_in_range_drops_its_job_and_the_wrecks_under_
 	same([signals, sim.structure_wrecks, sim.build_queue[builder], sim.order_pos[builder]], [[["wreck_cleared", 1]], [far], [[HOUSE, at(100, 0)]], at(100, 0)], "and walks to the next")
 
 
+func test_in_a_full_table_a_crowd_clears_the_wrecks_under_its_site_once() -> void:
+	var crowd := range(5).map(func(i): return place(BUILDER, 2 * i, 12))
+	# Made read-only by a script, the list keeps its wreck, so that each clearing would be heard.
+	sim.structure_wrecks = [[1, HOUSE, ZERO, 4.0, 9.0]]
+	sim.structure_wrecks.make_read_only()
+	sim._high_water = 8192
+	signals.clear()
+	same(sim.order_build(crowd, HOUSE, ZERO, false), 8192)
+	expect_message("entity limit")
+	same([signals, sim.build_queue], [[["wreck_cleared", 1]], {}], "and each builder drops the job")
+
+
 func test_a_factory_may_build_its_own_upgrade() -> void:
 	var old := place(define(defs[FACTORY], {builds = [BIG_FACTORY]}), 2, 2)
 	var site := sim.order_build([old], BIG_FACTORY, at(2, 2))

@@ -25,6 +25,35 @@ bool Array::remove_all(std::span<const int64_t> indices) {
     return true;
 }
 
+bool can_run_script(const Variant& value) {
+    // Longer containers take as long to let go of as to look into.
+    constexpr int64_t LOOKED_INTO = 8;
+    const auto holds_nothing_that_runs = [](const Array& elements) {
+        for (int64_t i = 0; const Variant* element = elements.peek(i); ++i) {
+            if (element->is<Array>() || element->is<Dictionary>() || can_run_script(*element))
+                return false;
+        }
+        return true;
+    };
+    switch (value.type()) {
+    case GDEXTENSION_VARIANT_TYPE_OBJECT:
+    case GDEXTENSION_VARIANT_TYPE_CALLABLE:
+        return true;
+    case GDEXTENSION_VARIANT_TYPE_ARRAY: {
+        const Array* array = value.peek<Array>();
+        // A typed one holds its element type, which may be a script.
+        return array->is_typed() || array->size() > LOOKED_INTO || !holds_nothing_that_runs(*array);
+    }
+    case GDEXTENSION_VARIANT_TYPE_DICTIONARY: {
+        const Dictionary* entries = value.peek<Dictionary>();
+        return entries->is_typed() || entries->size() > LOOKED_INTO / 2 ||
+               !holds_nothing_that_runs(entries->keys()) || !holds_nothing_that_runs(entries->values());
+    }
+    default:
+        return false;
+    }
+}
+
 Variant without_types(const Variant& value) {
     if (const Array* array = value.peek<Array>()) {
         Array plain;

@@ -50,16 +50,18 @@ public:
     /// A new Array with the same elements.
     Array duplicate() const { return engine::ask_builtin<Array>(engine::api.Array_duplicate, this, false); }
 
+    bool is_typed() const { return engine::ask_builtin<bool>(engine::api.Array_is_typed, this); }
+
     // What these let go of goes last, since that can run script code, which must find the Array whole.
     void set(int64_t index, const Variant& value) {
-        const Variant held = (*this)[index];
+        const LetGoLast held{(*this)[index]};
         _release_through(engine::api.Array_set, index, value);
     }
     void append(const Variant& value) {
         engine::call_builtin(engine::api.Array_append, this, nullptr, value);
     }
     void clear() {
-        const Array held = duplicate();
+        const LetGoLast held{duplicate()};
         _release_through(engine::api.Array_clear);
     }
 
@@ -107,18 +109,18 @@ public:
     void set(const Variant& key, const Variant& value) {
         if (!_can_check(key) || !_can_check(value))
             return;
-        const Variant held = get(key);
+        const LetGoLast held{get(key)};
         _release_through(engine::api.Dictionary_set, key, value);
     }
     /// False when there was no such key.
     bool erase(const Variant& key) {
         if (!_can_check(key))
             return false;
-        const Variant held = get(key);
+        const LetGoLast held{get(key)};
         return _release_through(engine::api.Dictionary_erase, key);
     }
     void clear() {
-        const Array held[] = {keys(), values()};
+        const LetGoLast held{keys(), values()};
         _release_through(engine::api.Dictionary_clear);
     }
 

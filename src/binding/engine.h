@@ -56,7 +56,7 @@
     X(PackedVector3Array, PACKED_VECTOR3_ARRAY, packed_vector3_array, Vector3) \
     X(PackedColorArray, PACKED_COLOR_ARRAY, packed_color_array, Color)
 
-#define RTS_ARRAY_METHODS(X) X(size) X(resize) X(clear) X(append) X(set) X(duplicate) X(is_read_only)
+#define RTS_ARRAY_METHODS(X) X(size) X(resize) X(clear) X(append) X(set) X(duplicate) X(is_read_only) X(is_typed)
 
 #define RTS_DICTIONARY_METHODS(X) \
     X(size) X(is_empty) X(clear) X(has) X(get) X(set) X(erase) X(keys) X(values) X(find_key) X(is_typed)

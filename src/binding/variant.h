@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 
 namespace rts {
@@ -204,6 +205,32 @@ private:
                                  std::span<const GDExtensionConstVariantPtr> arguments) const;
 
     alignas(8) std::array<std::byte, 24> _opaque;
+};
+
+/// Whether letting go of the value can run script code: whether it is an object or a Callable, or a container
+/// that may hold one. A container is looked into only when it is short, and only one level deep.
+bool can_run_script(const Variant& value);
+
+/// What a change drops, kept from before the change to the end of the scope: letting go of a script's value
+/// can run its code, which must find the change whole. Whatever keeps a value for that is one of these, so
+/// that no tidy-up takes it for an unused local.
+template <typename... T>
+class LetGoLast {
+public:
+    explicit LetGoLast(T... values) : _values(std::move(values)...) {}
+    LetGoLast(const LetGoLast&) = delete;
+    LetGoLast& operator=(const LetGoLast&) = delete;
+
+    /// Lets go before the scope ends, and tells whether that may have run script code.
+    bool let_go() {
+        const bool runs =
+            std::apply([](const T&... values) { return (can_run_script(values) || ...); }, _values);
+        _values = {};
+        return runs;
+    }
+
+private:
+    std::tuple<T...> _values;
 };
 
 /// Called through a Callback.

@@ -23,8 +23,8 @@ SimNative::SimNative() {
 void SimNative::reset() {
     ++_epoch;
     _site_memory = {};
-    // Letting go of what the match held may run script code, which must find the new match whole.
-    const std::vector<Variant> ended = _contents();
+    // Whose script must find the new match whole.
+    const LetGoLast ended{_contents()};
     for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
     _columns_rewritten();
     for_each_member<RESET>([this]<typename T>(const char*, T MatchState::*member) {
@@ -69,12 +69,12 @@ void SimNative::_columns_rewritten() {
     _building_grids.stale = true;
 }
 
-/// Follows a signal, a call of the terrain script or the profiler, and the release of a value that may be a
-/// script's. What ran may have done anything, so columns are looked up again, and so is what sites hold.
+/// Follows a signal, a call of the terrain script or the profiler, and the release of a value that may run a
+/// script. What ran may have done anything, so columns are looked up again, and so is what sites hold. What
+/// the rest of SiteMemory holds is tested again where it is used.
 void SimNative::_after_script() {
     _refresh_pointers();
     _site_memory.surveys.clear();
-    _site_memory.without_slot.reset();
 }
 
 void SimNative::_emit(const char* signal, int64_t a) {

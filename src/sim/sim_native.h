@@ -346,11 +346,18 @@ private:
         uint32_t epoch;
         PlannedJobs jobs;
     };
+    /// A site that found the table full, and how many wrecks it left listed.
+    struct SiteWithoutSlot {
+        BuildJob job;
+        int64_t wrecks;
+
+        bool operator==(const SiteWithoutSlot&) const = default;
+    };
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
-        std::vector<WreckCircle> wrecks; // One for each entry of structure_wrecks.
-        std::optional<BuildJob> without_slot;
-        std::map<SurveyKey, Survey> surveys; // Until script code runs or a builder works.
+        std::vector<WreckCircle> wrecks;             // One for each entry of structure_wrecks.
+        std::optional<SiteWithoutSlot> without_slot; // While the table is full.
+        std::map<SurveyKey, Survey> surveys;         // Until script code runs or a builder works.
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);

@@ -160,8 +160,8 @@ void SimNative::restore(const PackedByteArray& bytes) {
 
     ++_epoch;
     _site_memory = {};
-    // Letting go of what the match held may run script code, which must find the restored match whole.
-    const std::vector<Variant> ended = _contents();
+    // Whose script must find the restored match whole.
+    const LetGoLast ended{_contents()};
     for (uint32_t& serial : _spawn_serial)
         ++serial;
     // Where the snapshot lacks these two, `loaded` shares them with us and is emptied as well.

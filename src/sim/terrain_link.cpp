@@ -6,8 +6,7 @@
 namespace rts {
 
 void SimNative::_p_set_terrain_object(const Object& value) {
-    // Let go of last, since that may run script code, which must find the link made.
-    const Object previous = terrain_object;
+    const LetGoLast previous{terrain_object}; // Its script must find the link made.
     _reported_terrain_methods.clear();
     terrain_object = value;
     _terrain_native = {};

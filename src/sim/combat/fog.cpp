@@ -68,7 +68,7 @@ Vector2i SimNative::vision_cell(Vector3 world) {
 }
 
 void SimNative::_prepare_vision() {
-    const Array previous = visibility.duplicate(); // Let go of last, since that may run script code.
+    const LetGoLast previous{visibility.duplicate()};
     visibility.clear();
     for (int32_t team_id = 0; team_id < TEAM_COUNT; ++team_id)
         visibility.append(PackedByteArray::filled(VisionCells::COUNT, UNEXPLORED));

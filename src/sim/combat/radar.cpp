@@ -5,7 +5,7 @@
 namespace rts {
 
 void SimNative::_update_radar() {
-    const Array previous = radar_seen.duplicate(); // Let go of last, since that may run script code.
+    const LetGoLast previous{radar_seen.duplicate()};
     const std::vector<int32_t> radars = _working_radars();
     for (int32_t team_id = 0; team_id < TEAM_COUNT; ++team_id) {
         PackedByteArray seen = PackedByteArray::filled(_high_water);

@@ -186,6 +186,7 @@ bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job) {
 /// Drops jobs until one can be joined, started or walked to, and gives that one.
 std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& queue) {
     std::vector<int64_t> dropped;
+    bool runs_script = false; // When the dropped jobs are let go of.
     std::optional<BuildJob> found;
     for (int64_t i = 0; const Variant* record = queue.peek(i); ++i) {
         found = BuildJob::read(*record);
@@ -193,11 +194,13 @@ std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& q
             break;
         found.reset();
         dropped.push_back(i);
+        runs_script = runs_script || can_run_script(*record);
     }
     if (dropped.empty())
         return found;
     const bool removed = queue.remove_all(dropped);
-    _after_script(); // What the dropped jobs held is let go of.
+    if (removed && runs_script)
+        _after_script();
     return removed ? found : std::nullopt;
 }
 
@@ -214,13 +217,14 @@ int32_t SimNative::_start_next_job(int32_t builder) {
         const int32_t existing = _survey(*job, team[builder]).site;
         if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
             _walk_to_site(builder, job->site);
-        } else if (Variant taken = (*queue)[0]; queue->remove_at(0)) {
+        } else if (LetGoLast taken{(*queue)[0]}; queue->remove_at(0)) {
             if (existing != NONE)
                 order_assist(_only(builder), existing);
             else
                 started = _start_site({&builder, 1}, job->definition, job->site);
-            taken = {}; // Last, so that what it runs finds the job taken up as it was found.
-            _after_script();
+            // Last, so that what it runs finds the job taken up as it was found.
+            if (taken.let_go())
+                _after_script();
         }
     }
 
@@ -247,9 +251,10 @@ int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) 
 }
 
 int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
-    // Of a crowd that finds no slot for a site, the first has cleared its wrecks and given the warning.
-    const BuildJob job{definition, at};
-    if (_is_full() && std::exchange(_site_memory.without_slot, job) == job)
+    // Of a crowd that finds no slot for a site, the first clears its wrecks and gives the warning. The others
+    // find the table still full and the wrecks as it left them, whatever script code ran in between.
+    const SiteWithoutSlot tried{{definition, at}, structure_wrecks.size()};
+    if (_is_full() && _site_memory.without_slot == tried)
         return NONE;
 
     const std::vector<Handle> crew = _handles(builders);
@@ -260,6 +265,8 @@ int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
 
     const Handle replaced = _handle(upgrade_target(definition, at, owner));
     const Handle site = _spawn(definition, owner, at, false);
+    if (_is_full() && !_survives(site))
+        _site_memory.without_slot = SiteWithoutSlot{tried.job, structure_wrecks.size()};
     if (!_survives(site))
         return NONE;
     if (on_wreck)

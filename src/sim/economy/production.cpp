@@ -24,16 +24,15 @@ void SimNative::queue_unit(int32_t factory, int32_t definition) {
         _enqueue(production_queue, factory, definition);
 }
 
-// What these remove is let go of last, since that may run script code.
 void SimNative::cancel_queued(int32_t factory, int32_t index) {
     std::optional<Array> queue = production_queue.get(factory).exactly<Array>();
-    const Variant entry = queue ? (*queue)[index] : Variant();
+    const LetGoLast entry{queue ? (*queue)[index] : Variant()};
     if (queue && queue->remove_at(index) && queue->is_empty())
         production_queue.erase(factory);
 }
 
 void SimNative::clear_queue(int32_t factory) {
-    const Variant held[] = {production_queue.get(factory), production_repeat.get(factory)};
+    const LetGoLast held{production_queue.get(factory), production_repeat.get(factory)};
     production_queue.erase(factory);
     production_repeat.erase(factory);
 }
@@ -122,10 +121,9 @@ void SimNative::_on_unit_finished(int32_t unit, int32_t builder) {
     _emit2("unit_produced", unit, builder);
 }
 
-/// An upgraded factory's successor takes on as much of its work as it is able to build. What its records
-/// held before goes last, since letting go of it may run script code.
+/// An upgraded factory's successor takes on as much of its work as it is able to build.
 void SimNative::_hand_over_factory(int32_t from, int32_t to) {
-    const Variant held[] = {rally_point.get(to), production_queue.get(to), production_repeat.get(to)};
+    const LetGoLast held{rally_point.get(to), production_queue.get(to), production_repeat.get(to)};
     const int32_t unit = build_target[from];
     if (_is_live(unit) && progress[unit] < 1.0f && can_build(to, def_id[unit]))
         build_target[to] = std::exchange(build_target[from], NONE);
