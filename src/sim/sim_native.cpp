@@ -21,10 +21,11 @@ SimNative::SimNative() {
 }
 
 void SimNative::reset() {
+    // Whose script must find the new match whole. Copied first, since copying may run out of memory, and
+    // until then nothing has ended.
+    const LetGoLast ended{_contents()};
     ++_epoch;
     _site_memory = {};
-    // Whose script must find the new match whole.
-    const LetGoLast ended{_contents()};
     for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
     _columns_rewritten();
     for_each_member<RESET>([this]<typename T>(const char*, T MatchState::*member) {

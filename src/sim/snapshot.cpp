@@ -158,10 +158,11 @@ void SimNative::restore(const PackedByteArray& bytes) {
     if (!saved || !_is_sound(*saved, loaded))
         return push_error("Sim.restore: bad snapshot");
 
+    // Whose script must find the restored match whole. Copied first, since copying may run out of memory,
+    // and until then nothing has ended.
+    const LetGoLast ended{_contents()};
     ++_epoch;
     _site_memory = {};
-    // Whose script must find the restored match whole.
-    const LetGoLast ended{_contents()};
     for (uint32_t& serial : _spawn_serial)
         ++serial;
     // Where the snapshot lacks these two, `loaded` shares them with us and is emptied as well.
