@@ -56,6 +56,25 @@ func test_placement_sees_a_change_at_once() -> void:
 		same(sim.is_placement_clear(HOUSE, ZERO), row[1], row[0])
 
 
+## The searches of jobs in one of the fine grid's squares are shared while the grids hold.
+func test_the_jobs_of_one_place_share_a_search_that_finds_all_that_reaches_them() -> void:
+	place(FACTORY, 20, -20)
+	place(HOUSE, 20, 25.9)
+	var fortress := place(define(BUILDING, MOBILE, {speed = 300, acceleration = 2000}), 40, 84)
+	for row: Array in [
+		[HOUSE, at(20, 3), ""], [HOUSE, at(20, 1.9), "ON A FACTORY APRON"], [HOUSE, at(23.9, 1.9), "ON A FACTORY APRON"],
+		[FACTORY, at(20, 4), "APRON BLOCKED"], [FACTORY, at(20, 7.9), "APRON BLOCKED"],
+	]:
+		same(sim.placement_problem(row[0], row[1], 0), row[2], row)
+
+	# A mobile building that moves once a builder has asked about a place is in the way there.
+	var builder := place(BUILDER, 20, 200)
+	sim.build_queue = {builder: [[HOUSE, at(20, 84)]]}
+	sim.order_move([fortress], at(20, 84))
+	run(1)
+	same([sim.pos[fortress].distance_to(at(20, 84)) < 8, sim.placement_problem(HOUSE, at(21, 85), 0)], [true, "OBSTRUCTION"])
+
+
 func test_what_an_upgrade_replaces() -> void:
 	var factory := place(FACTORY)
 	var mine := place(MINE, -100, 0)

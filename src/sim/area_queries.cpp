@@ -28,6 +28,7 @@ void SimNative::_grid_insert(int32_t id) {
 /// Current only once both are whole, so that one which runs out of memory is derived again next time.
 const SimNative::BuildingGrids& SimNative::_current_building_grids() {
     if (_building_grids.stale) {
+        _building_grids.near.clear();
         _building_grids.sites.select_from(_coarse_grid, [this](int32_t id) { return progress[id] < 1.0f; });
         _building_grids.structures.select_from(_coarse_grid, [this](int32_t id) {
             return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) ||
@@ -49,6 +50,40 @@ void SimNative::_note_crowd_radius(int32_t definition) {
 SimNative::Ids SimNative::_gather_cells(const SpatialGrid& grid, Vector3 p, double reach) {
     grid.gather(p, reach, _cell_hits);
     return _cell_hits;
+}
+
+/// What a search of one of the building grids around `p` gives, in its order, less the structures that stand
+/// too far from the fine cell of `p` for their claim to come within `within` of it. So the jobs of one place
+/// share a search, as long as the grids hold: only units move without deriving them again. Valid until the
+/// next search.
+SimNative::Ids SimNative::_gather_near(const SpatialGrid& grid, Vector3 p, double reach, double within) {
+    // Many jobs off the field would each keep a search.
+    constexpr size_t MOST_KEPT = 1 << 16;
+    if (!(std::abs(p.x) <= FIELD_EXTENT && std::abs(p.z) <= FIELD_EXTENT))
+        return _gather_cells(grid, p, reach);
+    const Vector3 corner(std::floor(p.x / FINE_CELL_SIZE) * FINE_CELL_SIZE, 0.0f,
+                         std::floor(p.z / FINE_CELL_SIZE) * FINE_CELL_SIZE);
+    const NearKey key{&grid, std::bit_cast<uint64_t>(reach), std::bit_cast<uint64_t>(within),
+                      truncate(corner.x), truncate(corner.z)};
+    std::map<NearKey, std::vector<int32_t>>& kept = _building_grids.near;
+    if (const auto known = kept.find(key); known != kept.end())
+        return known->second;
+
+    // Rounding is left a margin.
+    constexpr double SLACK = 1.0;
+    const auto may_come_near = [&](int32_t id) {
+        const double beyond_x =
+            std::max({corner.x - pos[id].x, 0.0f, pos[id].x - (corner.x + FINE_CELL_SIZE)});
+        const double beyond_z =
+            std::max({corner.z - pos[id].z, 0.0f, pos[id].z - (corner.z + FINE_CELL_SIZE)});
+        return _is_mobile(id) ||
+               square(beyond_x) + square(beyond_z) <= square(within + _claim(def_id[id]) + SLACK);
+    };
+    std::vector<int32_t> near;
+    std::ranges::copy_if(_gather_cells(grid, p, reach), std::back_inserter(near), may_come_near);
+    if (kept.size() >= MOST_KEPT)
+        kept.clear();
+    return kept.emplace(key, std::move(near)).first->second;
 }
 
 PackedInt32Array SimNative::_query_fine(Vector3 p, double reach) {

@@ -242,16 +242,22 @@ private:
     void _clear_structures();
 
     // area_queries.cpp
-    /// What building needs of the coarse grid, so that no job has to look through a crowd of units.
+    /// A search of a building grid around some fine cell of the field, and how near to it what it gives must
+    /// come: the grid, the reach and the nearness, and the cell.
+    using NearKey = std::tuple<const SpatialGrid*, uint64_t, uint64_t, int32_t, int32_t>;
+    /// What building needs of the coarse grid, so that no job has to look through a crowd of units, nor the
+    /// jobs in one place each through the structures around them.
     struct BuildingGrids {
         SpatialGrid sites{COARSE_CELL_SIZE};
         SpatialGrid structures{COARSE_CELL_SIZE};
+        std::map<NearKey, std::vector<int32_t>> near; // What _gather_near found.
         bool stale = true;
     };
     const BuildingGrids& _current_building_grids();
     void _grid_insert(int32_t id);
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
+    Ids _gather_near(const SpatialGrid& grid, Vector3 p, double reach, double within);
 
     /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied
     /// without a branch.
@@ -326,6 +332,7 @@ private:
     /// The refusal of a placement whose rules could not all be tested.
     static constexpr const char* PLACEMENT_NOT_CHECKED = "OUT OF MEMORY";
     bool _has_apron(int32_t definition) const { return _is_definition(definition) && _d_apron[definition]; }
+    double _claim(int32_t definition) const;
     const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team);
     const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced);
 

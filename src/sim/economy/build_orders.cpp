@@ -242,7 +242,8 @@ void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
 
 /// An unfinished site that a job for this place would only duplicate.
 int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) {
-    for (const int32_t id : _gather_cells(_current_building_grids().sites, at, SAME_SITE_MARGIN)) {
+    const double within = std::abs(_d_radius[definition]) + SAME_SITE_MARGIN;
+    for (const int32_t id : _gather_near(_current_building_grids().sites, at, SAME_SITE_MARGIN, within)) {
         if (def_id[id] == definition && team[id] == for_team && _is_live(id) && progress[id] < 1.0f &&
             pos[id].distance_to(at) <= _d_radius[definition] + SAME_SITE_MARGIN)
             return id;

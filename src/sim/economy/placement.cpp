@@ -81,10 +81,18 @@ const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_
     return _neighbour_problem(definition, at, upgrade_target(definition, at, by_team));
 }
 
+/// How far from its centre a structure of this definition can meet another, at most, with room to spare: its
+/// radius, and the depth of its apron. What lies farther off than both claims together is no neighbour.
+double SimNative::_claim(int32_t definition) const {
+    return std::abs(_d_radius[definition]) * std::numbers::sqrt2 +
+           (_has_apron(definition) ? APRON_DEPTH : 0.0);
+}
+
 const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced) {
     const double radius = _d_radius[definition];
-    for (const int32_t other : _gather_cells(_current_building_grids().structures, at,
-                                             radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN)) {
+    for (const int32_t other :
+         _gather_near(_current_building_grids().structures, at,
+                      radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN, _claim(definition))) {
         if (!_is_live(other) || _d_is_building[def_id[other]] == 0 || other == replaced)
             continue;
         const double other_radius = _radius_of(other);
@@ -114,7 +122,8 @@ int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_tea
     };
     const double reach =
         _d_radius[definition] + (is_factory ? 0.0 : ON_DEPOSIT_DISTANCE) + UPGRADE_SEARCH_MARGIN;
-    for (const int32_t id : _gather_cells(_current_building_grids().structures, at, reach)) {
+    const double within = is_factory ? FACTORY_UPGRADE_DISTANCE : EXTRACTOR_UPGRADE_DISTANCE;
+    for (const int32_t id : _gather_near(_current_building_grids().structures, at, reach, within)) {
         if (_is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
             replaces(def_id[id], pos[id].distance_to(at)))
             return id;
