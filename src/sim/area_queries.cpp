@@ -29,6 +29,7 @@ void SimNative::_grid_insert(int32_t id) {
 const SimNative::BuildingGrids& SimNative::_current_building_grids() {
     if (_building_grids.stale) {
         _building_grids.near.clear();
+        _building_grids.near_size = 0;
         _building_grids.sites.select_from(_coarse_grid, [this](int32_t id) { return progress[id] < 1.0f; });
         _building_grids.structures.select_from(_coarse_grid, [this](int32_t id) {
             return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) ||
@@ -57,8 +58,9 @@ SimNative::Ids SimNative::_gather_cells(const SpatialGrid& grid, Vector3 p, doub
 /// share a search, as long as the grids hold: only units move without deriving them again. Valid until the
 /// next search.
 SimNative::Ids SimNative::_gather_near(const SpatialGrid& grid, Vector3 p, double reach, double within) {
-    // Many jobs off the field would each keep a search.
-    constexpr size_t MOST_KEPT = 1 << 16;
+    // The ids and searches kept at the most. Jobs all over the field, or that reach far, would fill the
+    // memory.
+    constexpr size_t MOST_KEPT = size_t{1} << 22;
     if (!(std::abs(p.x) <= FIELD_EXTENT && std::abs(p.z) <= FIELD_EXTENT))
         return _gather_cells(grid, p, reach);
     const Vector3 corner(std::floor(p.x / FINE_CELL_SIZE) * FINE_CELL_SIZE, 0.0f,
@@ -68,6 +70,7 @@ SimNative::Ids SimNative::_gather_near(const SpatialGrid& grid, Vector3 p, doubl
     std::map<NearKey, std::vector<int32_t>>& kept = _building_grids.near;
     if (const auto known = kept.find(key); known != kept.end())
         return known->second;
+    size_t& kept_size = _building_grids.near_size;
 
     // Rounding is left a margin.
     constexpr double SLACK = 1.0;
@@ -81,8 +84,11 @@ SimNative::Ids SimNative::_gather_near(const SpatialGrid& grid, Vector3 p, doubl
     };
     std::vector<int32_t> near;
     std::ranges::copy_if(_gather_cells(grid, p, reach), std::back_inserter(near), may_come_near);
-    if (kept.size() >= MOST_KEPT)
+    if (kept_size + near.size() >= MOST_KEPT) {
         kept.clear();
+        kept_size = 0;
+    }
+    kept_size += near.size() + 1;
     return kept.emplace(key, std::move(near)).first->second;
 }
 

@@ -251,6 +251,7 @@ private:
         SpatialGrid sites{COARSE_CELL_SIZE};
         SpatialGrid structures{COARSE_CELL_SIZE};
         std::map<NearKey, std::vector<int32_t>> near; // What _gather_near found.
+        size_t near_size = 0;                         // Its ids, and one for each search.
         bool stale = true;
     };
     const BuildingGrids& _current_building_grids();
