@@ -56,23 +56,39 @@ func test_placement_sees_a_change_at_once() -> void:
 		same(sim.is_placement_clear(HOUSE, ZERO), row[1], row[0])
 
 
-## The searches of jobs in one of the fine grid's squares are shared while the grids hold.
+## The jobs in one of the fine grid's squares share a search, once it is asked for again, while the grids hold.
 func test_the_jobs_of_one_place_share_a_search_that_finds_all_that_reaches_them() -> void:
 	place(FACTORY, 20, -20)
 	place(HOUSE, 20, 25.9)
-	var fortress := place(define(BUILDING, MOBILE, {speed = 300, acceleration = 2000}), 40, 84)
+	put(place(FACTORY, 100, -100), {yaw = NAN}) # Its apron is anywhere.
+	var small := define(BUILDING, {radius = 3, footprint = 0})
+	place(define(BUILDING, {radius = 25}), -200, 33)
+	place(define(BUILDING, {radius = 40}), -200, -33)
 	for row: Array in [
 		[HOUSE, at(20, 3), ""], [HOUSE, at(20, 1.9), "ON A FACTORY APRON"], [HOUSE, at(23.9, 1.9), "ON A FACTORY APRON"],
 		[FACTORY, at(20, 4), "APRON BLOCKED"], [FACTORY, at(20, 7.9), "APRON BLOCKED"],
+		[HOUSE, at(140, -100), "ON A FACTORY APRON"],
+		# Just below zero, a point lies in the square and the coarse cell below, which reach farther down.
+		[small, Vector3(-200, 0, -1e-45), "OBSTRUCTION"], [small, at(-200, 1), ""],
 	]:
-		same(sim.placement_problem(row[0], row[1], 0), row[2], row)
+		for ask in 2:
+			same(sim.placement_problem(row[0], row[1], 0), row[2], row)
 
-	# A mobile building that moves once a builder has asked about a place is in the way there.
-	var builder := place(BUILDER, 20, 200)
-	sim.build_queue = {builder: [[HOUSE, at(20, 84)]]}
+	# A mobile building that moves once two builders have asked about a place is in the way there.
+	var fortress := place(define(BUILDING, MOBILE, {speed = 300, acceleration = 2000}), 40, 84)
+	sim.build_queue = {place(BUILDER, 20, 200): [[HOUSE, at(20, 84)]], place(BUILDER, 30, 200): [[HOUSE, at(22, 84)]]}
 	sim.order_move([fortress], at(20, 84))
 	run(1)
 	same([sim.pos[fortress].distance_to(at(20, 84)) < 8, sim.placement_problem(HOUSE, at(21, 85), 0)], [true, "OBSTRUCTION"])
+
+	# So is a building that takes a slot while the terrain script stamps it, before the grids list it.
+	var gone := place(HOUSE, 60, 160)
+	for ask in 2:
+		sim.placement_problem(HOUSE, at(20, 160), 0)
+	sim.destroy(gone)
+	var heard := []
+	on_next_terrain_call(func(): heard.append(sim.placement_problem(HOUSE, at(20, 160), 0)))
+	same([place(HOUSE, 22, 160), heard], [gone, ["OBSTRUCTION"]])
 
 
 func test_what_an_upgrade_replaces() -> void:
@@ -601,16 +617,27 @@ func test_in_a_full_table_a_builder_in_range_drops_its_job_and_the_wrecks_under_
 	same([signals, sim.structure_wrecks, sim.build_queue[builder], sim.order_pos[builder]], [[["wreck_cleared", 1]], [far], [[HOUSE, at(100, 0)]], at(100, 0)], "and walks to the next")
 
 
-func test_in_a_full_table_a_crowd_clears_the_wrecks_under_its_site_once() -> void:
-	var crowd := range(5).map(func(i): return place(BUILDER, 2 * i, 12))
-	# Made read-only by a script, the list keeps its wreck, so that each clearing would be heard.
-	sim.structure_wrecks = [[1, HOUSE, ZERO, 4.0, 9.0]]
-	sim.structure_wrecks.make_read_only()
+func test_in_a_full_table_a_crowd_clears_the_wrecks_under_its_site_once_until_script_code_runs() -> void:
+	var crowd := range(4).map(func(i): return place(BUILDER, 2 * i, 12))
+	var walker := place(BUILDER, 0, 200)
+	var under := func(id: int) -> Array: return [id, HOUSE, ZERO, 4.0, 9.0]
+	var moves_a_wreck_under_the_site := func(): sim.structure_wrecks[-1] = under.call(2)
 	sim._high_water = 8192
-	signals.clear()
-	same(sim.order_build(crowd, HOUSE, ZERO, false), 8192)
+	for row: Array in [
+		# Made read-only by a script, the list keeps its wreck, so that each clearing would be heard.
+		[crowd, func(): sim.structure_wrecks.make_read_only(), [1]],
+		[[crowd[0], walker, crowd[1]], func(): on_next_terrain_call(moves_a_wreck_under_the_site), [1, 2]],
+		[crowd, func():
+			var plans := Tripwire.new()
+			plans.on_release = moves_a_wreck_under_the_site
+			sim.build_queue[crowd[2]] = [plans], [1, 2]],
+	]:
+		sim.structure_wrecks = [under.call(1), [2, HOUSE, at(300, 0), 4.0, 9.0]]
+		row[1].call()
+		signals.clear()
+		same(sim.order_build(row[0], HOUSE, ZERO, false), 8192)
+		same([signals, crowd.filter(func(id): return sim.build_queue.has(id))], [row[2].map(func(id): return ["wreck_cleared", id]), []], row[2])
 	expect_message("entity limit")
-	same([signals, sim.build_queue], [[["wreck_cleared", 1]], {}], "and each builder drops the job")
 
 
 func test_a_factory_may_build_its_own_upgrade() -> void:

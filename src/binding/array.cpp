@@ -25,33 +25,44 @@ bool Array::remove_all(std::span<const int64_t> indices) {
     return true;
 }
 
-bool can_run_script(const Variant& value) {
-    // Longer containers take as long to let go of as to look into.
-    constexpr int64_t LOOKED_INTO = 8;
-    const auto holds_nothing_that_runs = [](const Array& elements) {
+namespace {
+
+/// Looks into containers as many levels deep as `depth`, and at as many elements in all as `budget`, beyond
+/// which a container is taken to be able to.
+bool can_run(const Variant& value, int32_t depth, int64_t& budget) {
+    const auto any_can_run = [&](const Array& elements) {
         for (int64_t i = 0; const Variant* element = elements.peek(i); ++i) {
-            if (element->is<Array>() || element->is<Dictionary>() || can_run_script(*element))
-                return false;
+            if (can_run(*element, depth - 1, budget))
+                return true;
         }
-        return true;
+        return false;
     };
     switch (value.type()) {
     case GDEXTENSION_VARIANT_TYPE_OBJECT:
     case GDEXTENSION_VARIANT_TYPE_CALLABLE:
         return true;
     case GDEXTENSION_VARIANT_TYPE_ARRAY: {
-        const Array* array = value.peek<Array>();
         // A typed one holds its element type, which may be a script.
-        return array->is_typed() || array->size() > LOOKED_INTO || !holds_nothing_that_runs(*array);
+        const Array* array = value.peek<Array>();
+        return depth == 0 || array->is_typed() || (budget -= array->size()) < 0 || any_can_run(*array);
     }
     case GDEXTENSION_VARIANT_TYPE_DICTIONARY: {
         const Dictionary* entries = value.peek<Dictionary>();
-        return entries->is_typed() || entries->size() > LOOKED_INTO / 2 ||
-               !holds_nothing_that_runs(entries->keys()) || !holds_nothing_that_runs(entries->values());
+        return depth == 0 || entries->is_typed() || (budget -= 2 * entries->size()) < 0 ||
+               any_can_run(entries->keys()) || any_can_run(entries->values());
     }
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool can_run_script(const Variant& value) {
+    // As deep as a queue of records. A script may share a long container, and then letting go of it is quick.
+    constexpr int32_t DEPTH = 2;
+    int64_t budget = 1024;
+    return can_run(value, DEPTH, budget);
 }
 
 Variant without_types(const Variant& value) {

@@ -26,8 +26,8 @@ public:
     /// A typed call, which the script compiler has checked.
     virtual void ptrcall(Instance* self, const GDExtensionConstTypePtr* values, void* result) const = 0;
 
-    /// What a call that failed gives back, on either path: the "none" that its binding names, else the
-    /// default value of the result type.
+    /// What a call that failed gives back, on either path: the "none" that its binding names, else a default
+    /// value of the result type, made for that call.
     virtual Variant neutral() const = 0;
     virtual void put_neutral(void* result) const = 0;
 

@@ -208,7 +208,7 @@ private:
 };
 
 /// Whether letting go of the value can run script code: whether it is an object or a Callable, or a container
-/// that may hold one. A container is looked into only when it is short, and only one level deep.
+/// that may hold one. Containers are looked into only two levels deep, and only while they are short.
 bool can_run_script(const Variant& value);
 
 /// What a change drops, kept from before the change to the end of the scope: letting go of a script's value

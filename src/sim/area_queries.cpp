@@ -53,43 +53,37 @@ SimNative::Ids SimNative::_gather_cells(const SpatialGrid& grid, Vector3 p, doub
     return _cell_hits;
 }
 
-/// What a search of one of the building grids around `p` gives, in its order, less the structures that stand
-/// too far from the fine cell of `p` for their claim to come within `within` of it. So the jobs of one place
-/// share a search, as long as the grids hold: only units move without deriving them again. Valid until the
-/// next search.
-SimNative::Ids SimNative::_gather_near(const SpatialGrid& grid, Vector3 p, double reach, double within) {
-    // The ids and searches kept at the most. Jobs all over the field, or that reach far, would fill the
-    // memory.
-    constexpr size_t MOST_KEPT = size_t{1} << 22;
-    if (!(std::abs(p.x) <= FIELD_EXTENT && std::abs(p.z) <= FIELD_EXTENT))
-        return _gather_cells(grid, p, reach);
-    const Vector3 corner(std::floor(p.x / FINE_CELL_SIZE) * FINE_CELL_SIZE, 0.0f,
-                         std::floor(p.z / FINE_CELL_SIZE) * FINE_CELL_SIZE);
-    const NearKey key{&grid, std::bit_cast<uint64_t>(reach), std::bit_cast<uint64_t>(within),
-                      truncate(corner.x), truncate(corner.z)};
-    std::map<NearKey, std::vector<int32_t>>& kept = _building_grids.near;
-    if (const auto known = kept.find(key); known != kept.end())
-        return known->second;
-    size_t& kept_size = _building_grids.near_size;
-
-    // Rounding is left a margin.
-    constexpr double SLACK = 1.0;
-    const auto may_come_near = [&](int32_t id) {
-        const double beyond_x =
-            std::max({corner.x - pos[id].x, 0.0f, pos[id].x - (corner.x + FINE_CELL_SIZE)});
-        const double beyond_z =
-            std::max({corner.z - pos[id].z, 0.0f, pos[id].z - (corner.z + FINE_CELL_SIZE)});
-        return _is_mobile(id) ||
-               square(beyond_x) + square(beyond_z) <= square(within + _claim(def_id[id]) + SLACK);
+std::optional<SimNative::FineSquare> SimNative::FineSquare::of(Vector3 point) {
+    if (!(std::abs(point.x) <= FIELD_EXTENT && std::abs(point.z) <= FIELD_EXTENT))
+        return std::nullopt;
+    // In double precision, as the grids place a point: a float quotient could round to the next square.
+    const auto line = [](double coordinate) {
+        return truncate(std::floor(coordinate * (1.0 / FINE_CELL_SIZE)));
     };
-    std::vector<int32_t> near;
-    std::ranges::copy_if(_gather_cells(grid, p, reach), std::back_inserter(near), may_come_near);
-    if (kept_size + near.size() >= MOST_KEPT) {
+    return FineSquare{line(point.x), line(point.z)};
+}
+
+bool SimNative::FineSquare::is_beyond(Vector3 point, double reach, double ahead) const {
+    constexpr double ROUNDING = 1.0;
+    const double margin = reach + ROUNDING;
+    const double x = column * double{FINE_CELL_SIZE};
+    const double z = row * double{FINE_CELL_SIZE};
+    return point.x < x - margin || point.x > x + FINE_CELL_SIZE + margin || point.z < z - margin ||
+           point.z > z + FINE_CELL_SIZE + ahead + margin;
+}
+
+/// Past a bound on what they hold, the searches are all forgotten: jobs all over the field, or that reach
+/// far, would fill the memory.
+SimNative::Near* SimNative::_near_entry(NearSearch search, int32_t definition, FineSquare square) {
+    constexpr size_t MOST_KEPT = size_t{1} << 22;
+    std::map<NearKey, Near>& kept = _building_grids.near;
+    if (_building_grids.near_size >= MOST_KEPT) {
         kept.clear();
-        kept_size = 0;
+        _building_grids.near_size = 0;
     }
-    kept_size += near.size() + 1;
-    return kept.emplace(key, std::move(near)).first->second;
+    const auto [entry, added] = kept.try_emplace({search, definition, square.column, square.row});
+    _building_grids.near_size += added;
+    return &entry->second;
 }
 
 PackedInt32Array SimNative::_query_fine(Vector3 p, double reach) {

@@ -79,6 +79,9 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     _pursuit_walk_clear[id] = 0;
     team_present.set(on_team, 1);
     pos[id] = terrain().ground_at(at);
+    // The terrain script that stamps a building may search around it, where the grids still list the slot's
+    // last entity.
+    _building_grids.stale = true;
 
     if (_is_building(id)) {
         _stamp(id);

@@ -21,9 +21,10 @@ SimNative::SimNative() {
 }
 
 void SimNative::reset() {
-    // Whose script must find the new match whole. Copied first, since copying may run out of memory, and
-    // until then nothing has ended.
+    // What the match held goes last, since its scripts must find the new match whole. That and the new
+    // economies are made first, since making them may run out of memory, and until then nothing has ended.
     const LetGoLast ended{_contents()};
+    const Array fresh_economies = new_economies();
     ++_epoch;
     _site_memory = {};
     for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
@@ -38,7 +39,7 @@ void SimNative::reset() {
     for_each_member<ZEROED>([this](const char*, auto member) { (this->*member).fill(0); });
     _fine_grid.clear();
     _coarse_grid.clear();
-    _p_set_economies(new_economies());
+    _p_set_economies(fresh_economies);
     _clear_structures();
     ++vision_version;
 }
@@ -71,11 +72,11 @@ void SimNative::_columns_rewritten() {
 }
 
 /// Follows a signal, a call of the terrain script or the profiler, and the release of a value that may run a
-/// script. What ran may have done anything, so columns are looked up again, and so is what sites hold. What
-/// the rest of SiteMemory holds is tested again where it is used.
+/// script. What ran may have done anything, so columns are looked up again, and so is what sites hold.
 void SimNative::_after_script() {
     _refresh_pointers();
     _site_memory.surveys.clear();
+    _site_memory.without_slot.reset();
 }
 
 void SimNative::_emit(const char* signal, int64_t a) {

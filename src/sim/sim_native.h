@@ -242,23 +242,69 @@ private:
     void _clear_structures();
 
     // area_queries.cpp
-    /// A search of a building grid around some fine cell of the field, and how near to it what it gives must
-    /// come: the grid, the reach and the nearness, and the cell.
-    using NearKey = std::tuple<const SpatialGrid*, uint64_t, uint64_t, int32_t, int32_t>;
+    /// A square of the fine grid, counted as the grids count their cells, so that it lies in one cell of the
+    /// coarse grid, and every point in it gathers the same ids.
+    struct FineSquare {
+        int32_t column;
+        int32_t row;
+
+        static std::optional<FineSquare> of(Vector3 point); // None off the field.
+        /// Whether the point lies farther than `reach` outside the square widened by `ahead` towards +z, with
+        /// a margin for rounding. Never when a value is not finite.
+        bool is_beyond(Vector3 point, double reach, double ahead = 0.0) const;
+    };
+    /// The searches of building grids that the jobs in a fine square share, and what they ask of them.
+    enum class NearSearch { SITES, REPLACED, NEIGHBOURS };
+    using NearKey =
+        std::tuple<NearSearch, int32_t, int32_t, int32_t>; // The search, the definition and the square.
+    /// What a shared search found, once it was asked for again, and the last of it found in a job's way.
+    struct Near {
+        bool asked = false;
+        std::optional<std::vector<int32_t>> ids;
+        int32_t blocker = NONE;
+    };
+    struct Nearby {
+        Ids ids;
+        int32_t* blocker; // Null where the search is not shared.
+    };
     /// What building needs of the coarse grid, so that no job has to look through a crowd of units, nor the
     /// jobs in one place each through the structures around them.
     struct BuildingGrids {
         SpatialGrid sites{COARSE_CELL_SIZE};
         SpatialGrid structures{COARSE_CELL_SIZE};
-        std::map<NearKey, std::vector<int32_t>> near; // What _gather_near found.
-        size_t near_size = 0;                         // Its ids, and one for each search.
+        std::map<NearKey, Near> near;
+        size_t near_size = 0; // Its ids, and one for each search.
         bool stale = true;
     };
     const BuildingGrids& _current_building_grids();
     void _grid_insert(int32_t id);
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
-    Ids _gather_near(const SpatialGrid& grid, Vector3 p, double reach, double within);
+    Near* _near_entry(NearSearch search, int32_t definition, FineSquare square);
+
+    /// What a search of a building grid around `p` gives, in its order, less what `is_far(id, square)` rules
+    /// out for any job of the definition in the fine square of `p`. Once asked for again, it serves the jobs
+    /// of the square until the grids are derived anew, so `is_far` reads only what changes with them: units,
+    /// which move, and what stands at no finite place are never ruled out. Valid until the next search.
+    Nearby _gather_near(NearSearch search, int32_t definition, const SpatialGrid& grid, Vector3 p,
+                        double reach, auto is_far) {
+        const std::optional<FineSquare> square = FineSquare::of(p);
+        Near* near = square ? _near_entry(search, definition, *square) : nullptr;
+        if (near && near->ids)
+            return {*near->ids, &near->blocker};
+        const Ids all = _gather_cells(grid, p, reach);
+        // Most searches are asked for once, and are only noted then.
+        if (!near || !std::exchange(near->asked, true))
+            return {all, nullptr};
+        std::vector<int32_t> ids;
+        std::ranges::copy_if(all, std::back_inserter(ids), [&](int32_t id) {
+            return _is_mobile(id) || !std::isfinite(pos[id].x) || !std::isfinite(pos[id].z) ||
+                   !is_far(id, *square);
+        });
+        _building_grids.near_size += ids.size();
+        near->ids = std::move(ids);
+        return {*near->ids, &near->blocker};
+    }
 
     /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied
     /// without a branch.
@@ -333,9 +379,8 @@ private:
     /// The refusal of a placement whose rules could not all be tested.
     static constexpr const char* PLACEMENT_NOT_CHECKED = "OUT OF MEMORY";
     bool _has_apron(int32_t definition) const { return _is_definition(definition) && _d_apron[definition]; }
-    double _claim(int32_t definition) const;
-    const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team);
-    const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced);
+    const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team, bool any = false);
+    const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, bool any);
 
     // economy/build_orders.cpp
     struct WreckCircle {
@@ -354,18 +399,11 @@ private:
         uint32_t epoch;
         PlannedJobs jobs;
     };
-    /// A site that found the table full, and how many wrecks it left listed.
-    struct SiteWithoutSlot {
-        BuildJob job;
-        int64_t wrecks;
-
-        bool operator==(const SiteWithoutSlot&) const = default;
-    };
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
-        std::vector<WreckCircle> wrecks;             // One for each entry of structure_wrecks.
-        std::optional<SiteWithoutSlot> without_slot; // While the table is full.
-        std::map<SurveyKey, Survey> surveys;         // Until script code runs or a builder works.
+        std::vector<WreckCircle> wrecks;      // One for each entry of structure_wrecks.
+        std::optional<BuildJob> without_slot; // Its wrecks cleared, while the table is full.
+        std::map<SurveyKey, Survey> surveys;  // Until script code runs or a builder works.
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);

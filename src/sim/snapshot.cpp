@@ -158,8 +158,8 @@ void SimNative::restore(const PackedByteArray& bytes) {
     if (!saved || !_is_sound(*saved, loaded))
         return push_error("Sim.restore: bad snapshot");
 
-    // Whose script must find the restored match whole. Copied first, since copying may run out of memory,
-    // and until then nothing has ended.
+    // What the match held goes last, since its scripts must find the restored match whole. It is copied
+    // first, since copying may run out of memory, and until then nothing has ended.
     const LetGoLast ended{_contents()};
     ++_epoch;
     _site_memory = {};

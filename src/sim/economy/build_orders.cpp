@@ -57,9 +57,9 @@ int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, V
 
         // Letting go of what the builder held may run script code, which finds the job counted already.
         _recount_plans_of(id, 1);
-        const bool lets_go = build_queue.has(id);
+        LetGoLast replaced{build_queue.get(id)};
         build_queue.set(id, Array::of(job.to_array()));
-        if (lets_go)
+        if (replaced.let_go())
             _after_script();
         _recount_plans_of(id);
         if (appends || !_survives(builder))
@@ -153,8 +153,9 @@ void SimNative::_start_idle_builders() {
     for (int64_t i = 0; const Variant* key = builders.peek(i); ++i) {
         const int32_t id = read_index(*key);
         if (!is_alive(id)) {
+            LetGoLast plans{build_queue.get(*key)};
             build_queue.erase(*key);
-            released = true;
+            released = plans.let_go() || released;
         } else if (build_target[id] < 0) {
             if (std::exchange(released, false))
                 _after_script();
@@ -243,7 +244,11 @@ void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
 /// An unfinished site that a job for this place would only duplicate.
 int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) {
     const double within = std::abs(_d_radius[definition]) + SAME_SITE_MARGIN;
-    for (const int32_t id : _gather_near(_current_building_grids().sites, at, SAME_SITE_MARGIN, within)) {
+    const auto is_far = [&](int32_t id, FineSquare square) { return square.is_beyond(pos[id], within); };
+    const Ids sites = _gather_near(NearSearch::SITES, definition, _current_building_grids().sites, at,
+                                   SAME_SITE_MARGIN, is_far)
+                          .ids;
+    for (const int32_t id : sites) {
         if (def_id[id] == definition && team[id] == for_team && _is_live(id) && progress[id] < 1.0f &&
             pos[id].distance_to(at) <= _d_radius[definition] + SAME_SITE_MARGIN)
             return id;
@@ -252,10 +257,10 @@ int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) 
 }
 
 int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
-    // Of a crowd that finds no slot for a site, the first clears its wrecks and gives the warning. The others
-    // find the table still full and the wrecks as it left them, whatever script code ran in between.
-    const SiteWithoutSlot tried{{definition, at}, structure_wrecks.size()};
-    if (_is_full() && _site_memory.without_slot == tried)
+    // Of a crowd that finds no slot for a site, the first clears its wrecks and gives the warning. Until
+    // script code runs, the others find the wrecks as it left them.
+    const BuildJob job{definition, at};
+    if (_is_full() && _site_memory.without_slot == job)
         return NONE;
 
     const std::vector<Handle> crew = _handles(builders);
@@ -266,10 +271,11 @@ int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
 
     const Handle replaced = _handle(upgrade_target(definition, at, owner));
     const Handle site = _spawn(definition, owner, at, false);
-    if (_is_full() && !_survives(site))
-        _site_memory.without_slot = SiteWithoutSlot{tried.job, structure_wrecks.size()};
-    if (!_survives(site))
+    if (!_survives(site)) {
+        if (_is_full())
+            _site_memory.without_slot = job;
         return NONE;
+    }
     if (on_wreck)
         progress[site.id] = REBUILD_PROGRESS;
     upgrades[site.id] = _survives(replaced) ? replaced.id : NONE;

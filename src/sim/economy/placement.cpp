@@ -60,11 +60,12 @@ String SimNative::placement_problem(int32_t definition, Vector3 at, int32_t by_t
 }
 
 bool SimNative::is_placement_clear(int32_t definition, Vector3 at, int32_t by_team) {
-    return _is_definition(definition) && !_placement_problem(definition, at, by_team);
+    return _is_definition(definition) && !_placement_problem(definition, at, by_team, true);
 }
 
-/// The message of the first rule that fails, or null.
-const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_t by_team) {
+/// The message of the first rule that fails, or null. Any that fails will do where only whether one does
+/// matters.
+const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_t by_team, bool any) {
     const double radius = _d_radius[definition];
     if (!(std::abs(at.x) <= FIELD_EXTENT && std::abs(at.z) <= FIELD_EXTENT))
         return "OFF THE MAP";
@@ -78,30 +79,46 @@ const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_
     }
     if (_has_apron(definition) && !terrain().is_buildable(_apron_centre(radius, at, 0.0f), APRON_DEPTH / 2))
         return "APRON ON UNEVEN GROUND";
-    return _neighbour_problem(definition, at, upgrade_target(definition, at, by_team));
+    return _neighbour_problem(definition, at, upgrade_target(definition, at, by_team), any);
 }
 
-/// How far from its centre a structure of this definition can meet another, at most, with room to spare: its
-/// radius, and the depth of its apron. What lies farther off than both claims together is no neighbour.
-double SimNative::_claim(int32_t definition) const {
-    return std::abs(_d_radius[definition]) * std::numbers::sqrt2 +
-           (_has_apron(definition) ? APRON_DEPTH : 0.0);
-}
-
-const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced) {
+const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, bool any) {
     const double radius = _d_radius[definition];
-    for (const int32_t other :
-         _gather_near(_current_building_grids().structures, at,
-                      radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN, _claim(definition))) {
+    const bool apron = _has_apron(definition);
+    const auto problem_with = [&](int32_t other) -> const char* {
         if (!_is_live(other) || _d_is_building[def_id[other]] == 0 || other == replaced)
-            continue;
+            return nullptr;
         const double other_radius = _radius_of(other);
         if (at.distance_squared_to(pos[other]) < square(radius + other_radius))
             return "OBSTRUCTION";
-        if (_has_apron(definition) && _apron_hits(radius, at, pos[other], 0.0, other_radius))
+        if (apron && _apron_hits(radius, at, pos[other], 0.0, other_radius))
             return "APRON BLOCKED";
         if (_has_apron(def_id[other]) && _apron_hits(other_radius, pos[other], at, yaw[other], radius))
             return "ON A FACTORY APRON";
+        return nullptr;
+    };
+    // Two structures meet within their radii, or where one's circle reaches into the other's apron: a box in
+    // front of a new one, and anywhere within its corners around one that may have turned.
+    const auto is_far = [&](int32_t other, FineSquare square) {
+        const double radii = std::abs(radius) + std::abs(_radius_of(other));
+        if (!square.is_beyond(pos[other], radii, apron ? APRON_DEPTH : 0.0))
+            return false;
+        return !_has_apron(def_id[other]) ||
+               (std::isfinite(yaw[other]) &&
+                square.is_beyond(pos[other], radii * std::numbers::sqrt2 + APRON_DEPTH));
+    };
+    const Nearby near = _gather_near(NearSearch::NEIGHBOURS, definition, _current_building_grids().structures,
+                                     at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN, is_far);
+    // Whether a rule fails, rather than which fails first, is told at once by what was last in the way here.
+    if (const char* problem =
+            any && near.blocker && *near.blocker != NONE ? problem_with(*near.blocker) : nullptr)
+        return problem;
+    for (const int32_t other : near.ids) {
+        if (const char* problem = problem_with(other)) {
+            if (near.blocker)
+                *near.blocker = other;
+            return problem;
+        }
     }
     return nullptr;
 }
@@ -123,7 +140,11 @@ int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_tea
     const double reach =
         _d_radius[definition] + (is_factory ? 0.0 : ON_DEPOSIT_DISTANCE) + UPGRADE_SEARCH_MARGIN;
     const double within = is_factory ? FACTORY_UPGRADE_DISTANCE : EXTRACTOR_UPGRADE_DISTANCE;
-    for (const int32_t id : _gather_near(_current_building_grids().structures, at, reach, within)) {
+    const auto is_far = [&](int32_t id, FineSquare square) { return square.is_beyond(pos[id], within); };
+    const Ids near = _gather_near(NearSearch::REPLACED, definition, _current_building_grids().structures, at,
+                                  reach, is_far)
+                         .ids;
+    for (const int32_t id : near) {
         if (_is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
             replaces(def_id[id], pos[id].distance_to(at)))
             return id;
