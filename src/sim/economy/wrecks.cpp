@@ -19,6 +19,16 @@ bool overlaps(Vector3 at, double radius, Vector3 centre, double other_radius) {
     return at.distance_squared_to(centre) < square(radius + other_radius);
 }
 
+/// Whether a listed record may be a wreck under the site. Most are not, and are passed over without reading
+/// the rest of them: one whose place or radius is malformed is no wreck.
+bool may_lie_under(const Variant& record, Vector3 at, double radius) {
+    const Array* fields = record.peek<Array>();
+    const Variant* centre = fields ? fields->peek(StructureWreck::POSITION) : nullptr;
+    const Variant* reach = fields ? fields->peek(StructureWreck::RADIUS) : nullptr;
+    return centre && reach && centre->is<Vector3>() && reach->is_number() &&
+           overlaps(at, radius, centre->to<Vector3>(), reach->to<double>());
+}
+
 bool is_rebuilt(const StructureWreck& wreck, int32_t definition, Vector3 at) {
     return wreck.definition == definition && at.distance_to(wreck.position) < SAME_SPOT_DISTANCE;
 }
@@ -131,7 +141,10 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
     // a long list would hold.
     for (int64_t heard = 0; structure_wrecks.size() < LONG_LIST && heard < LONG_LIST;) {
         _site_memory.wrecks.clear(); // Should a handler make the list long, it is read anew.
+        // No script code runs while the wrecks clear of the site are passed over.
         const Variant* listed = structure_wrecks.peek(index);
+        while (listed && !may_lie_under(*listed, at, radius))
+            listed = structure_wrecks.peek(++index);
         if (!listed)
             return rebuilds;
         Variant record = *listed;
