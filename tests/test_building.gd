@@ -64,12 +64,17 @@ func test_the_jobs_of_one_place_share_a_search_that_finds_all_that_reaches_them(
 	var small := define(BUILDING, {radius = 3, footprint = 0})
 	place(define(BUILDING, {radius = 25}), -200, 33)
 	place(define(BUILDING, {radius = 40}), -200, -33)
+	# An apron's far corner lies farther off than the factory's radius and the apron's depth together.
+	var wide := define(defs[FACTORY], {radius = 10})
+	put(place(wide, 200, 200), {yaw = atan2(22, 10)})
+	var tiny := define(BUILDING, {radius = 0.5, footprint = 0})
 	for row: Array in [
 		[HOUSE, at(20, 3), ""], [HOUSE, at(20, 1.9), "ON A FACTORY APRON"], [HOUSE, at(23.9, 1.9), "ON A FACTORY APRON"],
 		[FACTORY, at(20, 4), "APRON BLOCKED"], [FACTORY, at(20, 7.9), "APRON BLOCKED"],
 		[HOUSE, at(140, -100), "ON A FACTORY APRON"],
 		# Just below zero, a point lies in the square and the coarse cell below, which reach farther down.
 		[small, Vector3(-200, 0, -1e-45), "OBSTRUCTION"], [small, at(-200, 1), ""],
+		[tiny, at(224.4, 200), "ON A FACTORY APRON"],
 	]:
 		for ask in 2:
 			same(sim.placement_problem(row[0], row[1], 0), row[2], row)
@@ -80,6 +85,14 @@ func test_the_jobs_of_one_place_share_a_search_that_finds_all_that_reaches_them(
 	sim.order_move([fortress], at(20, 84))
 	run(1)
 	same([sim.pos[fortress].distance_to(at(20, 84)) < 8, sim.placement_problem(HOUSE, at(21, 85), 0)], [true, "OBSTRUCTION"])
+
+	# What was last in a job's way is looked at again for the next job.
+	var blocker := place(HOUSE, -60, 160)
+	var upgraded := place(FACTORY, -160, 160)
+	for ask in 2:
+		same([sim.is_placement_clear(HOUSE, at(-62, 160), 0), sim.is_placement_clear(BIG_FACTORY, at(-160, 160), -1)], [false, false])
+	sim.destroy(blocker)
+	same([sim.is_placement_clear(HOUSE, at(-61, 160), 0), sim.is_placement_clear(BIG_FACTORY, at(-160, 160), 0)], [true, true])
 
 	# So is a building that takes a slot while the terrain script stamps it, before the grids list it.
 	var gone := place(HOUSE, 60, 160)
@@ -617,25 +630,43 @@ func test_in_a_full_table_a_builder_in_range_drops_its_job_and_the_wrecks_under_
 	same([signals, sim.structure_wrecks, sim.build_queue[builder], sim.order_pos[builder]], [[["wreck_cleared", 1]], [far], [[HOUSE, at(100, 0)]], at(100, 0)], "and walks to the next")
 
 
+## A copy of a column that a script has read shares its storage until the rules look their columns up again,
+## which they do only where script code may have run.
+func test_in_a_full_table_a_crowd_that_runs_no_script_code_looks_nothing_up_again() -> void:
+	var crowd := range(3).map(func(i): return place(BUILDER, 2 * i, 12))
+	sim.structure_wrecks = [[2, HOUSE, at(300, 0), 4.0, 9.0]]
+	for id: int in crowd:
+		put(id, {build_target = 5})
+	sim._high_water = 8192
+	var seen := sim.build_target
+	same(sim.order_build(crowd, HOUSE, ZERO, false), 8192)
+	expect_message("entity limit")
+	same(crowd.map(func(id): return seen[id]), [-1, -1, -1], "each builder left its work in the same column")
+
+
 func test_in_a_full_table_a_crowd_clears_the_wrecks_under_its_site_once_until_script_code_runs() -> void:
 	var crowd := range(4).map(func(i): return place(BUILDER, 2 * i, 12))
 	var walker := place(BUILDER, 0, 200)
 	var under := func(id: int) -> Array: return [id, HOUSE, ZERO, 4.0, 9.0]
 	var moves_a_wreck_under_the_site := func(): sim.structure_wrecks[-1] = under.call(2)
+	var tripwire := func() -> Tripwire:
+		var wire := Tripwire.new()
+		wire.on_release = moves_a_wreck_under_the_site
+		return wire
+	var ordered := func(builders: Array) -> Callable: return func(): sim.order_build(builders, HOUSE, ZERO, false)
 	sim._high_water = 8192
 	for row: Array in [
-		# Made read-only by a script, the list keeps its wreck, so that each clearing would be heard.
-		[crowd, func(): sim.structure_wrecks.make_read_only(), [1]],
-		[[crowd[0], walker, crowd[1]], func(): on_next_terrain_call(moves_a_wreck_under_the_site), [1, 2]],
-		[crowd, func():
-			var plans := Tripwire.new()
-			plans.on_release = moves_a_wreck_under_the_site
-			sim.build_queue[crowd[2]] = [plans], [1, 2]],
+		# Made read-only by a script, the list keeps its wreck, and each handler that hears of it may change it.
+		[func(): sim.structure_wrecks.make_read_only(), ordered.call(crowd), [1, 1, 1, 1]],
+		[func(): on_next_terrain_call(moves_a_wreck_under_the_site), ordered.call([crowd[0], walker, crowd[1]]), [1, 2]],
+		[func(): sim.build_queue[crowd[2]] = [tripwire.call()], ordered.call(crowd), [1, 2]],
+		# A job that a script has written, and that holds more than its place, is let go of once taken up.
+		[func(): sim.build_queue = {crowd[0]: [[HOUSE, ZERO, tripwire.call()]], crowd[1]: [[HOUSE, ZERO]]}, run.bind(1), [1, 2]],
 	]:
 		sim.structure_wrecks = [under.call(1), [2, HOUSE, at(300, 0), 4.0, 9.0]]
-		row[1].call()
+		row[0].call()
 		signals.clear()
-		same(sim.order_build(row[0], HOUSE, ZERO, false), 8192)
+		row[1].call()
 		same([signals, crowd.filter(func(id): return sim.build_queue.has(id))], [row[2].map(func(id): return ["wreck_cleared", id]), []], row[2])
 	expect_message("entity limit")
 

@@ -27,8 +27,8 @@ bool Array::remove_all(std::span<const int64_t> indices) {
 
 namespace {
 
-/// Looks into containers as many levels deep as `depth`, and at as many elements in all as `budget`, beyond
-/// which a container is taken to be able to.
+/// Looks into containers as many levels deep as `depth`, and at no more elements in all than `budget`. What
+/// lies past either may be anything, so a container that holds it may run script code.
 bool can_run(const Variant& value, int32_t depth, int64_t& budget) {
     const auto any_can_run = [&](const Array& elements) {
         for (int64_t i = 0; const Variant* element = elements.peek(i); ++i) {
@@ -59,7 +59,8 @@ bool can_run(const Variant& value, int32_t depth, int64_t& budget) {
 } // namespace
 
 bool can_run_script(const Variant& value) {
-    // As deep as a queue of records. A script may share a long container, and then letting go of it is quick.
+    // As deep as a queue of jobs. Looking stops early, since a container that a script shares with us takes
+    // no time to let go of, however long it is.
     constexpr int32_t DEPTH = 2;
     int64_t budget = 1024;
     return can_run(value, DEPTH, budget);

@@ -221,8 +221,10 @@ public:
     LetGoLast(const LetGoLast&) = delete;
     LetGoLast& operator=(const LetGoLast&) = delete;
 
+    const auto& value() const requires(sizeof...(T) == 1) { return std::get<0>(_values); }
+
     /// Lets go before the scope ends, and tells whether that may have run script code.
-    bool let_go() {
+    [[nodiscard]] bool let_go() {
         const bool runs =
             std::apply([](const T&... values) { return (can_run_script(values) || ...); }, _values);
         _values = {};

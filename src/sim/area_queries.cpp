@@ -28,8 +28,9 @@ void SimNative::_grid_insert(int32_t id) {
 /// Current only once both are whole, so that one which runs out of memory is derived again next time.
 const SimNative::BuildingGrids& SimNative::_current_building_grids() {
     if (_building_grids.stale) {
-        _building_grids.near.clear();
-        _building_grids.near_size = 0;
+        _building_grids.searches.clear();
+        _building_grids.searches_size = 0;
+        ++_building_grids.derivation;
         _building_grids.sites.select_from(_coarse_grid, [this](int32_t id) { return progress[id] < 1.0f; });
         _building_grids.structures.select_from(_coarse_grid, [this](int32_t id) {
             return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) ||
@@ -65,6 +66,10 @@ std::optional<SimNative::FineSquare> SimNative::FineSquare::of(Vector3 point) {
 
 bool SimNative::FineSquare::is_beyond(Vector3 point, double reach, double ahead) const {
     constexpr double ROUNDING = 1.0;
+    // Nearer than this, the rules' rounding in single precision stays well within the margin.
+    constexpr double MOST_REACH = 1 << 20;
+    if (!(std::isfinite(point.x) && std::isfinite(point.z) && reach + ahead < MOST_REACH))
+        return false;
     const double margin = reach + ROUNDING;
     const double x = column * double{FINE_CELL_SIZE};
     const double z = row * double{FINE_CELL_SIZE};
@@ -72,18 +77,33 @@ bool SimNative::FineSquare::is_beyond(Vector3 point, double reach, double ahead)
            point.z > z + FINE_CELL_SIZE + ahead + margin;
 }
 
-/// Past a bound on what they hold, the searches are all forgotten: jobs all over the field, or that reach
-/// far, would fill the memory.
-SimNative::Near* SimNative::_near_entry(NearSearch search, int32_t definition, FineSquare square) {
+/// The search kept for this key, if any. Asked for a second time since the grids were derived, a search that
+/// is not kept is begun, empty, unless it fills what is kept; past a bound on that, the searches are all
+/// forgotten: jobs all over the field, or that reach far, would fill the memory.
+SimNative::KeptSearch* SimNative::_kept_search(const SearchKey& key, bool asked_before) {
     constexpr size_t MOST_KEPT = size_t{1} << 22;
-    std::map<NearKey, Near>& kept = _building_grids.near;
-    if (_building_grids.near_size >= MOST_KEPT) {
-        kept.clear();
-        _building_grids.near_size = 0;
+    constexpr size_t SEARCH_WEIGHT = 32; // An entry weighs about as much as this many ids.
+    std::map<SearchKey, KeptSearch>& kept = _building_grids.searches;
+    if (const auto found = kept.find(key); found != kept.end())
+        return &found->second;
+    if (!asked_before)
+        return nullptr;
+    const auto [search, definition, column, row] = key;
+    const uint32_t hash =
+        (static_cast<uint32_t>(search) * 0x9e3779b1u) ^ (static_cast<uint32_t>(definition) * 0x85ebca6bu) ^
+        (static_cast<uint32_t>(column) * 0xc2b2ae35u) ^ (static_cast<uint32_t>(row) * 0x27d4eb2fu);
+    auto& [noted, derivation] = _building_grids.asked[hash % _building_grids.asked.size()];
+    if (noted != key || derivation != _building_grids.derivation) {
+        noted = key;
+        derivation = _building_grids.derivation;
+        return nullptr;
     }
-    const auto [entry, added] = kept.try_emplace({search, definition, square.column, square.row});
-    _building_grids.near_size += added;
-    return &entry->second;
+    if (_building_grids.searches_size >= MOST_KEPT) {
+        kept.clear();
+        _building_grids.searches_size = 0;
+    }
+    _building_grids.searches_size += SEARCH_WEIGHT;
+    return &kept[key];
 }
 
 PackedInt32Array SimNative::_query_fine(Vector3 p, double reach) {

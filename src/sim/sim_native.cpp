@@ -13,6 +13,14 @@ Array new_economies() {
     return economies;
 }
 
+/// One entry for each element, empty for what is no economy.
+std::vector<Ref<SimEconomy>> economy_list_of(const Array& economies) {
+    std::vector<Ref<SimEconomy>> list;
+    for (int64_t i = 0; i < economies.size(); ++i)
+        list.emplace_back(economies[i]);
+    return list;
+}
+
 } // namespace
 
 SimNative::SimNative() {
@@ -25,6 +33,7 @@ void SimNative::reset() {
     // economies are made first, since making them may run out of memory, and until then nothing has ended.
     const LetGoLast ended{_contents()};
     const Array fresh_economies = new_economies();
+    std::vector<Ref<SimEconomy>> fresh_list = economy_list_of(fresh_economies);
     ++_epoch;
     _site_memory = {};
     for_each_slot_column([this](const char*, auto column) { (this->*column).zero(); });
@@ -39,7 +48,8 @@ void SimNative::reset() {
     for_each_member<ZEROED>([this](const char*, auto member) { (this->*member).fill(0); });
     _fine_grid.clear();
     _coarse_grid.clear();
-    _p_set_economies(fresh_economies);
+    economies = fresh_economies;
+    _economy_list.swap(fresh_list);
     _clear_structures();
     ++vision_version;
 }
@@ -90,9 +100,7 @@ void SimNative::_emit2(const char* signal, int64_t a, int64_t b) {
 }
 
 void SimNative::_p_set_economies(const Array& value) {
-    std::vector<Ref<SimEconomy>> list;
-    for (int64_t i = 0; i < value.size(); ++i)
-        list.emplace_back(value[i]);
+    std::vector<Ref<SimEconomy>> list = economy_list_of(value);
     economies = value;
     // Swapped, because releasing an economy can run its script, which must find the list whole.
     _economy_list.swap(list);

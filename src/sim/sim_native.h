@@ -250,60 +250,61 @@ private:
 
         static std::optional<FineSquare> of(Vector3 point); // None off the field.
         /// Whether the point lies farther than `reach` outside the square widened by `ahead` towards +z, with
-        /// a margin for rounding. Never when a value is not finite.
+        /// a margin for rounding. Never where a value is not finite or too great for the margin.
         bool is_beyond(Vector3 point, double reach, double ahead = 0.0) const;
     };
-    /// The searches of building grids that the jobs in a fine square share, and what they ask of them.
-    enum class NearSearch { SITES, REPLACED, NEIGHBOURS };
-    using NearKey =
-        std::tuple<NearSearch, int32_t, int32_t, int32_t>; // The search, the definition and the square.
-    /// What a shared search found, once it was asked for again, and the last of it found in a job's way.
-    struct Near {
-        bool asked = false;
-        std::optional<std::vector<int32_t>> ids;
+    /// The searches of building grids that the jobs in a fine square share: which, for which definition,
+    /// where.
+    enum class Search { SITES, REPLACED, NEIGHBOURS };
+    using SearchKey = std::tuple<Search, int32_t, int32_t, int32_t>;
+    /// What a shared search found, once it was asked for again, and the last of that found in a job's way.
+    struct KeptSearch {
+        std::vector<int32_t> ids;
         int32_t blocker = NONE;
     };
-    struct Nearby {
+    struct Gathered {
         Ids ids;
-        int32_t* blocker; // Null where the search is not shared.
+        int32_t* blocker; // Null where the search is not kept.
     };
     /// What building needs of the coarse grid, so that no job has to look through a crowd of units, nor the
     /// jobs in one place each through the structures around them.
     struct BuildingGrids {
         SpatialGrid sites{COARSE_CELL_SIZE};
         SpatialGrid structures{COARSE_CELL_SIZE};
-        std::map<NearKey, Near> near;
-        size_t near_size = 0; // Its ids, and one for each search.
+        std::map<SearchKey, KeptSearch> searches;
+        size_t searches_size = 0; // Their ids, and their entries by what they weigh.
+        /// The searches asked for once since the grids were derived, by the derivation, in slots that forget
+        /// one when another takes its place: most are asked for only once.
+        std::array<std::pair<SearchKey, uint32_t>, 4096> asked{};
+        uint32_t derivation = 0;
         bool stale = true;
     };
     const BuildingGrids& _current_building_grids();
     void _grid_insert(int32_t id);
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
-    Near* _near_entry(NearSearch search, int32_t definition, FineSquare square);
+    KeptSearch* _kept_search(const SearchKey& key, bool asked_before);
 
     /// What a search of a building grid around `p` gives, in its order, less what `is_far(id, square)` rules
     /// out for any job of the definition in the fine square of `p`. Once asked for again, it serves the jobs
-    /// of the square until the grids are derived anew, so `is_far` reads only what changes with them: units,
-    /// which move, and what stands at no finite place are never ruled out. Valid until the next search.
-    Nearby _gather_near(NearSearch search, int32_t definition, const SpatialGrid& grid, Vector3 p,
-                        double reach, auto is_far) {
+    /// of the square until the grids are derived anew, so `is_far` reads only what changes with them; units,
+    /// which move, are never ruled out. Valid until the next search.
+    Gathered _gather_near(Search search, int32_t definition, const SpatialGrid& grid, Vector3 p, double reach,
+                          auto is_far) {
         const std::optional<FineSquare> square = FineSquare::of(p);
-        Near* near = square ? _near_entry(search, definition, *square) : nullptr;
-        if (near && near->ids)
-            return {*near->ids, &near->blocker};
+        const std::optional<SearchKey> key =
+            square ? std::optional<SearchKey>({search, definition, square->column, square->row})
+                   : std::nullopt;
+        if (KeptSearch* kept = key ? _kept_search(*key, false) : nullptr)
+            return {kept->ids, &kept->blocker};
         const Ids all = _gather_cells(grid, p, reach);
-        // Most searches are asked for once, and are only noted then.
-        if (!near || !std::exchange(near->asked, true))
+        KeptSearch* kept = key ? _kept_search(*key, true) : nullptr;
+        if (!kept)
             return {all, nullptr};
-        std::vector<int32_t> ids;
-        std::ranges::copy_if(all, std::back_inserter(ids), [&](int32_t id) {
-            return _is_mobile(id) || !std::isfinite(pos[id].x) || !std::isfinite(pos[id].z) ||
-                   !is_far(id, *square);
-        });
-        _building_grids.near_size += ids.size();
-        near->ids = std::move(ids);
-        return {*near->ids, &near->blocker};
+        std::ranges::copy_if(all, std::back_inserter(kept->ids),
+                             [&](int32_t id) { return _is_mobile(id) || !is_far(id, *square); });
+        _building_grids.searches_size += kept->ids.size();
+        return {kept->ids, &kept->blocker};
     }
 
     /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied
@@ -379,8 +380,10 @@ private:
     /// The refusal of a placement whose rules could not all be tested.
     static constexpr const char* PLACEMENT_NOT_CHECKED = "OUT OF MEMORY";
     bool _has_apron(int32_t definition) const { return _is_definition(definition) && _d_apron[definition]; }
-    const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team, bool any = false);
-    const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, bool any);
+    /// The first problem by the order of the rules, or any, where only whether there is one matters.
+    enum class Wanted { FIRST, ANY };
+    const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team, Wanted wanted);
+    const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, Wanted wanted);
 
     // economy/build_orders.cpp
     struct WreckCircle {

@@ -13,6 +13,7 @@ namespace {
 constexpr int32_t JOB_PLANNED = MAX_ENTITIES;
 
 constexpr double SAME_SITE_MARGIN = 1.0;
+constexpr size_t FEW_LOOKED_INTO = 16;
 constexpr float REBUILD_PROGRESS = 0.3f;
 
 /// The jobs in a queue, or none for what is no queue.
@@ -146,23 +147,27 @@ Array SimNative::planned_jobs(int32_t for_team) const {
 }
 
 void SimNative::_start_idle_builders() {
-    const Array builders = build_queue.keys();
+    Array builders = build_queue.keys();
     // Letting go of what the plans of the dead held may run script code. A snapshot may bring many of them,
-    // so what sites hold is forgotten once, before the next builder's turn.
+    // so what sites hold is forgotten once, before the next builder's turn. Their keys go with the copy.
     bool released = false;
+    bool keys_run_script = false;
     for (int64_t i = 0; const Variant* key = builders.peek(i); ++i) {
         const int32_t id = read_index(*key);
         if (!is_alive(id)) {
             LetGoLast plans{build_queue.get(*key)};
             build_queue.erase(*key);
             released = plans.let_go() || released;
+            keys_run_script = keys_run_script || can_run_script(*key);
         } else if (build_target[id] < 0) {
             if (std::exchange(released, false))
                 _after_script();
             _start_next_job(id);
         }
     }
-    if (released)
+    if (keys_run_script)
+        builders = Array();
+    if (released || keys_run_script)
         _after_script();
 }
 
@@ -195,7 +200,9 @@ std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& q
             break;
         found.reset();
         dropped.push_back(i);
-        runs_script = runs_script || can_run_script(*record);
+        // A few are looked into: letting go of more takes long enough that looking again afterwards costs
+        // little.
+        runs_script = runs_script || dropped.size() > FEW_LOOKED_INTO || can_run_script(*record);
     }
     if (dropped.empty())
         return found;
@@ -229,10 +236,15 @@ int32_t SimNative::_start_next_job(int32_t builder) {
         }
     }
 
-    // Script code may have given the builder another queue by now.
-    queue = build_queue.get(builder).exactly<Array>();
-    if (queue && queue->is_empty())
+    // Script code may have given the builder another queue by now, and then the one worked is let go of here.
+    const std::optional<Array> now = build_queue.get(builder).exactly<Array>();
+    if (now && now->is_empty())
         build_queue.erase(builder);
+    if (!now || !now->is_same(*queue)) {
+        LetGoLast worked{*std::exchange(queue, std::nullopt)};
+        if (worked.let_go())
+            _after_script();
+    }
     return started;
 }
 
@@ -245,10 +257,9 @@ void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
 int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) {
     const double within = std::abs(_d_radius[definition]) + SAME_SITE_MARGIN;
     const auto is_far = [&](int32_t id, FineSquare square) { return square.is_beyond(pos[id], within); };
-    const Ids sites = _gather_near(NearSearch::SITES, definition, _current_building_grids().sites, at,
-                                   SAME_SITE_MARGIN, is_far)
-                          .ids;
-    for (const int32_t id : sites) {
+    const Gathered found = _gather_near(Search::SITES, definition, _current_building_grids().sites, at,
+                                        SAME_SITE_MARGIN, is_far);
+    for (const int32_t id : found.ids) {
         if (def_id[id] == definition && team[id] == for_team && _is_live(id) && progress[id] < 1.0f &&
             pos[id].distance_to(at) <= _d_radius[definition] + SAME_SITE_MARGIN)
             return id;
@@ -260,7 +271,7 @@ int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
     // Of a crowd that finds no slot for a site, the first clears its wrecks and gives the warning. Until
     // script code runs, the others find the wrecks as it left them.
     const BuildJob job{definition, at};
-    if (_is_full() && _site_memory.without_slot == job)
+    if (_is_full() && std::exchange(_site_memory.without_slot, job) == job)
         return NONE;
 
     const std::vector<Handle> crew = _handles(builders);
@@ -271,11 +282,8 @@ int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
 
     const Handle replaced = _handle(upgrade_target(definition, at, owner));
     const Handle site = _spawn(definition, owner, at, false);
-    if (!_survives(site)) {
-        if (_is_full())
-            _site_memory.without_slot = job;
+    if (!_survives(site))
         return NONE;
-    }
     if (on_wreck)
         progress[site.id] = REBUILD_PROGRESS;
     upgrades[site.id] = _survives(replaced) ? replaced.id : NONE;

@@ -55,17 +55,17 @@ Vector3 SimNative::snap_to_grid(int32_t definition, Vector3 at) const {
 }
 
 String SimNative::placement_problem(int32_t definition, Vector3 at, int32_t by_team) {
-    const char* problem = _is_definition(definition) ? _placement_problem(definition, at, by_team) : nullptr;
+    const char* problem =
+        _is_definition(definition) ? _placement_problem(definition, at, by_team, Wanted::FIRST) : nullptr;
     return problem ? problem : "";
 }
 
 bool SimNative::is_placement_clear(int32_t definition, Vector3 at, int32_t by_team) {
-    return _is_definition(definition) && !_placement_problem(definition, at, by_team, true);
+    return _is_definition(definition) && !_placement_problem(definition, at, by_team, Wanted::ANY);
 }
 
-/// The message of the first rule that fails, or null. Any that fails will do where only whether one does
-/// matters.
-const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_t by_team, bool any) {
+/// The message of a rule that fails, or null.
+const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_t by_team, Wanted wanted) {
     const double radius = _d_radius[definition];
     if (!(std::abs(at.x) <= FIELD_EXTENT && std::abs(at.z) <= FIELD_EXTENT))
         return "OFF THE MAP";
@@ -79,10 +79,10 @@ const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_
     }
     if (_has_apron(definition) && !terrain().is_buildable(_apron_centre(radius, at, 0.0f), APRON_DEPTH / 2))
         return "APRON ON UNEVEN GROUND";
-    return _neighbour_problem(definition, at, upgrade_target(definition, at, by_team), any);
+    return _neighbour_problem(definition, at, upgrade_target(definition, at, by_team), wanted);
 }
 
-const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, bool any) {
+const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, Wanted wanted) {
     const double radius = _d_radius[definition];
     const bool apron = _has_apron(definition);
     const auto problem_with = [&](int32_t other) -> const char* {
@@ -98,25 +98,22 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
         return nullptr;
     };
     // Two structures meet within their radii, or where one's circle reaches into the other's apron: a box in
-    // front of a new one, and anywhere within its corners around one that may have turned.
+    // front of a new one. An apron around one that stands already turns with it, to any yaw that a rule gives
+    // it, so such a structure is never far.
     const auto is_far = [&](int32_t other, FineSquare square) {
         const double radii = std::abs(radius) + std::abs(_radius_of(other));
-        if (!square.is_beyond(pos[other], radii, apron ? APRON_DEPTH : 0.0))
-            return false;
-        return !_has_apron(def_id[other]) ||
-               (std::isfinite(yaw[other]) &&
-                square.is_beyond(pos[other], radii * std::numbers::sqrt2 + APRON_DEPTH));
+        return !_has_apron(def_id[other]) && square.is_beyond(pos[other], radii, apron ? APRON_DEPTH : 0.0);
     };
-    const Nearby near = _gather_near(NearSearch::NEIGHBOURS, definition, _current_building_grids().structures,
-                                     at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN, is_far);
+    const Gathered found = _gather_near(Search::NEIGHBOURS, definition, _current_building_grids().structures,
+                                        at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN, is_far);
     // Whether a rule fails, rather than which fails first, is told at once by what was last in the way here.
-    if (const char* problem =
-            any && near.blocker && *near.blocker != NONE ? problem_with(*near.blocker) : nullptr)
+    const bool remembered = wanted == Wanted::ANY && found.blocker && *found.blocker != NONE;
+    if (const char* problem = remembered ? problem_with(*found.blocker) : nullptr)
         return problem;
-    for (const int32_t other : near.ids) {
+    for (const int32_t other : found.ids) {
         if (const char* problem = problem_with(other)) {
-            if (near.blocker)
-                *near.blocker = other;
+            if (found.blocker)
+                *found.blocker = other;
             return problem;
         }
     }
@@ -141,10 +138,9 @@ int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_tea
         _d_radius[definition] + (is_factory ? 0.0 : ON_DEPOSIT_DISTANCE) + UPGRADE_SEARCH_MARGIN;
     const double within = is_factory ? FACTORY_UPGRADE_DISTANCE : EXTRACTOR_UPGRADE_DISTANCE;
     const auto is_far = [&](int32_t id, FineSquare square) { return square.is_beyond(pos[id], within); };
-    const Ids near = _gather_near(NearSearch::REPLACED, definition, _current_building_grids().structures, at,
-                                  reach, is_far)
-                         .ids;
-    for (const int32_t id : near) {
+    const Gathered found =
+        _gather_near(Search::REPLACED, definition, _current_building_grids().structures, at, reach, is_far);
+    for (const int32_t id : found.ids) {
         if (_is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
             replaces(def_id[id], pos[id].distance_to(at)))
             return id;

@@ -92,13 +92,18 @@ public:
         return -1;
     }
 
-    void remove(std::span<const ListedWreck> wrecks) {
+    /// Tells whether letting go of them may have run script code.
+    bool remove(std::span<const ListedWreck> wrecks) {
         std::set<int64_t> found;
         for (const ListedWreck& wreck : wrecks)
             found.insert(find(wreck));
         found.erase(-1);
-        if (_wrecks.remove_all(std::vector(found.begin(), found.end())))
-            _shift -= std::ssize(found);
+        const bool runs_script =
+            std::ranges::any_of(found, [&](int64_t at) { return can_run_script(_wrecks[at]); });
+        if (!_wrecks.remove_all(std::vector(found.begin(), found.end())))
+            return false;
+        _shift -= std::ssize(found);
+        return runs_script;
     }
 
 private:
@@ -147,8 +152,8 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
             listed = structure_wrecks.peek(++index);
         if (!listed)
             return rebuilds;
-        Variant record = *listed;
-        const std::optional<StructureWreck> wreck = StructureWreck::read(record);
+        LetGoLast record{*listed};
+        const std::optional<StructureWreck> wreck = StructureWreck::read(record.value());
         if (!wreck || !overlaps(at, radius, wreck->position, wreck->radius)) {
             ++index;
             continue;
@@ -161,9 +166,10 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
         // The walk goes on from the announced record, wherever the handler has left it, and passes it
         // when the list is read-only. One that the handler has removed may have taken others before it
         // along, so the list is then walked again from its start.
-        const int64_t now = find_again(structure_wrecks, *record.peek<Array>(), *wreck, index);
+        const int64_t now = find_again(structure_wrecks, *record.value().peek<Array>(), *wreck, index);
         index = now < 0 ? 0 : structure_wrecks.remove_at(now) ? now : now + 1;
-        record = {}; // Letting go of the wreck may run script code too.
+        if (record.let_go())
+            _after_script();
         if (epoch != _epoch)
             return rebuilds;
     }
@@ -186,12 +192,14 @@ bool SimNative::_clear_long_list(int32_t definition, Vector3 at, int64_t from) {
             return rebuilds;
         cleared.push_back(wreck);
         if (structure_wrecks.size() < LONG_LIST) {
-            finder.remove(std::exchange(cleared, {})); // Letting them go may run script code too.
+            if (finder.remove(std::exchange(cleared, {})))
+                _after_script();
             if (epoch != _epoch)
                 return rebuilds;
         }
     }
-    finder.remove(cleared);
+    if (finder.remove(cleared))
+        _after_script();
     return rebuilds;
 }
 
