@@ -77,33 +77,39 @@ bool SimNative::FineSquare::is_beyond(Vector3 point, double reach, double ahead)
            point.z > z + FINE_CELL_SIZE + ahead + margin;
 }
 
-/// The search kept for this key, if any. Asked for a second time since the grids were derived, a search that
-/// is not kept is begun, empty, unless it fills what is kept; past a bound on that, the searches are all
-/// forgotten: jobs all over the field, or that reach far, would fill the memory.
-SimNative::KeptSearch* SimNative::_kept_search(const SearchKey& key, bool asked_before) {
-    constexpr size_t MOST_KEPT = size_t{1} << 22;
-    constexpr size_t SEARCH_WEIGHT = 32; // An entry weighs about as much as this many ids.
-    std::map<SearchKey, KeptSearch>& kept = _building_grids.searches;
-    if (const auto found = kept.find(key); found != kept.end())
-        return &found->second;
-    if (!asked_before)
-        return nullptr;
+SimNative::KeptSearch* SimNative::_kept_search(const SearchKey& key) {
+    const auto found = _building_grids.searches.find(key);
+    return found == _building_grids.searches.end() ? nullptr : &found->second;
+}
+
+/// Notes a search as asked for, and tells whether it was already since the grids were derived. A slot forgets
+/// its search when another takes it, which costs that one a walk more.
+bool SimNative::_asked_before(const SearchKey& key) {
     const auto [search, definition, column, row] = key;
-    const uint32_t hash =
+    const uint32_t mixed =
         (static_cast<uint32_t>(search) * 0x9e3779b1u) ^ (static_cast<uint32_t>(definition) * 0x85ebca6bu) ^
         (static_cast<uint32_t>(column) * 0xc2b2ae35u) ^ (static_cast<uint32_t>(row) * 0x27d4eb2fu);
-    auto& [noted, derivation] = _building_grids.asked[hash % _building_grids.asked.size()];
-    if (noted != key || derivation != _building_grids.derivation) {
-        noted = key;
-        derivation = _building_grids.derivation;
-        return nullptr;
-    }
+    // The high bits of a product depend on all the bits of the factors.
+    auto& [noted, derivation] = _building_grids.asked[(mixed * 0x9e3779b1u) >> 20];
+    const bool asked = noted == key && derivation == _building_grids.derivation;
+    noted = key;
+    derivation = _building_grids.derivation;
+    return asked;
+}
+
+/// Past a bound on what they hold, the searches are all forgotten first: jobs all over the field, or that
+/// reach far, would fill the memory.
+SimNative::Gathered SimNative::_keep(const SearchKey& key, std::vector<int32_t> ids) {
+    constexpr size_t MOST_KEPT = size_t{1} << 22;
+    constexpr size_t SEARCH_WEIGHT = 32; // An entry weighs about as much as this many ids.
     if (_building_grids.searches_size >= MOST_KEPT) {
-        kept.clear();
+        _building_grids.searches.clear();
         _building_grids.searches_size = 0;
     }
-    _building_grids.searches_size += SEARCH_WEIGHT;
-    return &kept[key];
+    const size_t weight = SEARCH_WEIGHT + ids.size();
+    KeptSearch& kept = _building_grids.searches.try_emplace(key, KeptSearch{std::move(ids)}).first->second;
+    _building_grids.searches_size += weight;
+    return {kept.ids, &kept.blocker};
 }
 
 PackedInt32Array SimNative::_query_fine(Vector3 p, double reach) {

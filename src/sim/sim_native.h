@@ -283,7 +283,9 @@ private:
     void _grid_insert(int32_t id);
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
-    KeptSearch* _kept_search(const SearchKey& key, bool asked_before);
+    KeptSearch* _kept_search(const SearchKey& key);
+    bool _asked_before(const SearchKey& key);
+    Gathered _keep(const SearchKey& key, std::vector<int32_t> ids);
 
     /// What a search of a building grid around `p` gives, in its order, less what `is_far(id, square)` rules
     /// out for any job of the definition in the fine square of `p`. Once asked for again, it serves the jobs
@@ -295,16 +297,15 @@ private:
         const std::optional<SearchKey> key =
             square ? std::optional<SearchKey>({search, definition, square->column, square->row})
                    : std::nullopt;
-        if (KeptSearch* kept = key ? _kept_search(*key, false) : nullptr)
+        if (KeptSearch* kept = key ? _kept_search(*key) : nullptr)
             return {kept->ids, &kept->blocker};
         const Ids all = _gather_cells(grid, p, reach);
-        KeptSearch* kept = key ? _kept_search(*key, true) : nullptr;
-        if (!kept)
+        if (!key || !_asked_before(*key))
             return {all, nullptr};
-        std::ranges::copy_if(all, std::back_inserter(kept->ids),
+        std::vector<int32_t> ids;
+        std::ranges::copy_if(all, std::back_inserter(ids),
                              [&](int32_t id) { return _is_mobile(id) || !is_far(id, *square); });
-        _building_grids.searches_size += kept->ids.size();
-        return {kept->ids, &kept->blocker};
+        return _keep(*key, std::move(ids));
     }
 
     /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied
@@ -405,7 +406,7 @@ private:
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
         std::vector<WreckCircle> wrecks;      // One for each entry of structure_wrecks.
-        std::optional<BuildJob> without_slot; // Its wrecks cleared, while the table is full.
+        std::optional<BuildJob> without_slot; // As its first builder found the table full.
         std::map<SurveyKey, Survey> surveys;  // Until script code runs or a builder works.
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;

@@ -225,7 +225,8 @@ int32_t SimNative::_start_next_job(int32_t builder) {
         const int32_t existing = _survey(*job, team[builder]).site;
         if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
             _walk_to_site(builder, job->site);
-        } else if (LetGoLast taken{(*queue)[0]}; queue->remove_at(0)) {
+        } else if (LetGoLast taken{(*queue)[0]};
+                   BuildJob::read(taken.value()) == job && queue->remove_at(0)) {
             if (existing != NONE)
                 order_assist(_only(builder), existing);
             else
@@ -236,13 +237,16 @@ int32_t SimNative::_start_next_job(int32_t builder) {
         }
     }
 
-    // Script code may have given the builder another queue by now, and then the one worked is let go of here.
-    const std::optional<Array> now = build_queue.get(builder).exactly<Array>();
+    // Script code may have given the builder another queue by now. Unless the builder still holds the one
+    // worked, what this held is let go of here.
+    std::optional<Array> now = build_queue.get(builder).exactly<Array>();
+    const bool still_held = now && now->is_same(*queue) && !now->is_empty();
     if (now && now->is_empty())
         build_queue.erase(builder);
-    if (!now || !now->is_same(*queue)) {
-        LetGoLast worked{*std::exchange(queue, std::nullopt)};
-        if (worked.let_go())
+    if (!still_held) {
+        LetGoLast held{*std::exchange(queue, std::nullopt),
+                       std::exchange(now, std::nullopt).value_or(Array())};
+        if (held.let_go())
             _after_script();
     }
     return started;
