@@ -658,10 +658,11 @@ func test_in_a_full_table_a_crowd_clears_the_wrecks_under_its_site_once_until_sc
 	for row: Array in [
 		# Made read-only by a script, the list keeps its wreck, and each handler that hears of it may change it.
 		[func(): sim.structure_wrecks.make_read_only(), ordered.call(crowd), [1, 1, 1, 1]],
-		[func(): on_next_terrain_call(moves_a_wreck_under_the_site), ordered.call([crowd[0], walker, crowd[1]]), [1, 2]],
+		# The first builder hears of the wreck under the site, and the second finds the site as it left it.
+		[func(): on_next_terrain_call(moves_a_wreck_under_the_site), ordered.call([crowd[0], crowd[1], walker, crowd[2]]), [1, 2]],
 		[func(): sim.build_queue[crowd[2]] = [tripwire.call()], ordered.call(crowd), [1, 2]],
 		# A job that a script has written, and that holds more than its place, is let go of once taken up.
-		[func(): sim.build_queue = {crowd[0]: [[HOUSE, ZERO, tripwire.call()]], crowd[1]: [[HOUSE, ZERO]]}, run.bind(1), [1, 2]],
+		[func(): sim.build_queue = {crowd[0]: [[HOUSE, ZERO]], crowd[1]: [[HOUSE, ZERO, tripwire.call()]], crowd[2]: [[HOUSE, ZERO]]}, run.bind(1), [1, 2]],
 	]:
 		sim.structure_wrecks = [under.call(1), [2, HOUSE, at(300, 0), 4.0, 9.0]]
 		row[0].call()
