@@ -90,7 +90,8 @@ bool SimNative::_asked_before(const SearchKey& key) {
         (static_cast<uint32_t>(search) * 0x9e3779b1u) ^ (static_cast<uint32_t>(definition) * 0x85ebca6bu) ^
         (static_cast<uint32_t>(column) * 0xc2b2ae35u) ^ (static_cast<uint32_t>(row) * 0x27d4eb2fu);
     // The high bits of a product depend on all the bits of the factors.
-    auto& [noted, derivation] = _building_grids.asked[(mixed * 0x9e3779b1u) >> 20];
+    auto& [noted, derivation] =
+        _building_grids.asked[(mixed * 0x9e3779b1u) >> (32 - BuildingGrids::ASKED_BITS)];
     const bool asked = noted == key && derivation == _building_grids.derivation;
     noted = key;
     derivation = _building_grids.derivation;

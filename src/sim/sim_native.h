@@ -275,7 +275,8 @@ private:
         size_t searches_size = 0; // Their ids, and their entries by what they weigh.
         /// The searches asked for once since the grids were derived, by the derivation, in slots that forget
         /// one when another takes its place: most are asked for only once.
-        std::array<std::pair<SearchKey, uint32_t>, 4096> asked{};
+        static constexpr int32_t ASKED_BITS = 12;
+        std::array<std::pair<SearchKey, uint32_t>, size_t{1} << ASKED_BITS> asked{};
         uint32_t derivation = 0;
         bool stale = true;
     };
