@@ -56,14 +56,17 @@ func test_placement_sees_a_change_at_once() -> void:
 		same(sim.is_placement_clear(HOUSE, ZERO), row[1], row[0])
 
 
-## The jobs in one of the fine grid's squares share a search, once it is asked for again, while the grids hold.
-func test_the_jobs_of_one_place_share_a_search_that_finds_all_that_reaches_them() -> void:
+## A site meets what reaches it, however large, and however far off its centre stands.
+func test_a_site_meets_every_structure_that_reaches_it() -> void:
 	place(FACTORY, 20, -20)
 	place(HOUSE, 20, 25.9)
-	put(place(FACTORY, 100, -100), {yaw = NAN}) # Its apron is anywhere.
+	put(place(FACTORY, 100, -100), {yaw = NAN}) # Its apron is anywhere that the grid's search meets it.
 	var small := define(BUILDING, {radius = 3, footprint = 0})
+	var large := define(BUILDING, {radius = 40, footprint = 0})
+	var huge := define(BUILDING, {radius = 70, footprint = 0})
+	var crane := define(defs[BUILDER], {builds = [small, huge]})
 	place(define(BUILDING, {radius = 25}), -200, 33)
-	place(define(BUILDING, {radius = 40}), -200, -33)
+	place(large, -200, -33)
 	# An apron's far corner lies farther off than the factory's radius and the apron's depth together.
 	var wide := define(defs[FACTORY], {radius = 10})
 	put(place(wide, 200, 200), {yaw = atan2(22, 10)})
@@ -72,36 +75,85 @@ func test_the_jobs_of_one_place_share_a_search_that_finds_all_that_reaches_them(
 		[HOUSE, at(20, 3), ""], [HOUSE, at(20, 1.9), "ON A FACTORY APRON"], [HOUSE, at(23.9, 1.9), "ON A FACTORY APRON"],
 		[FACTORY, at(20, 4), "APRON BLOCKED"], [FACTORY, at(20, 7.9), "APRON BLOCKED"],
 		[HOUSE, at(140, -100), "ON A FACTORY APRON"],
-		# Just below zero, a point lies in the square and the coarse cell below, which reach farther down.
-		[small, Vector3(-200, 0, -1e-45), "OBSTRUCTION"], [small, at(-200, 1), ""],
+		[small, Vector3(-200, 0, -1e-45), "OBSTRUCTION"], [small, at(-200, 1), "OBSTRUCTION"], [small, at(-156, -33), ""],
 		[tiny, at(224.4, 200), "ON A FACTORY APRON"],
 	]:
-		for ask in 2:
-			same(sim.placement_problem(row[0], row[1], 0), row[2], row)
+		same(sim.placement_problem(row[0], row[1], 0), row[2], row)
+	same(sim.build_now([place(crane, -200, 10)], small, at(-200, 1)), -1)
 
-	# A mobile building that moves once two builders have asked about a place is in the way there.
-	var fortress := place(define(BUILDING, MOBILE, {speed = 300, acceleration = 2000}), 40, 84)
-	sim.build_queue = {place(BUILDER, 20, 200): [[HOUSE, at(20, 84)]], place(BUILDER, 30, 200): [[HOUSE, at(22, 84)]]}
-	sim.order_move([fortress], at(20, 84))
+	# A job beside a large site of its own kind joins it.
+	var builder := place(crane, 60, 80)
+	var site := site_of(huge, 60, 10)
+	sim.build_queue = {builder: [[huge, at(60, 80)]]}
 	run(1)
-	same([sim.pos[fortress].distance_to(at(20, 84)) < 8, sim.placement_problem(HOUSE, at(21, 85), 0)], [true, "OBSTRUCTION"])
+	same([sim.build_target[builder], sim.build_queue.has(builder)], [site, false])
 
-	# What was last in a job's way is looked at again for the next job.
-	var blocker := place(HOUSE, -60, 160)
-	var upgraded := place(FACTORY, -160, 160)
-	for ask in 2:
-		same([sim.is_placement_clear(HOUSE, at(-62, 160), 0), sim.is_placement_clear(BIG_FACTORY, at(-160, 160), -1)], [false, false])
-	sim.destroy(blocker)
-	same([sim.is_placement_clear(HOUSE, at(-61, 160), 0), sim.is_placement_clear(BIG_FACTORY, at(-160, 160), 0)], [true, true])
+	# A mobile building that has moved is in the way where it stands.
+	var fortress := place(define(BUILDING, MOBILE, {speed = 300, acceleration = 2000}), 40, 184)
+	sim.placement_problem(HOUSE, at(21, 185), 0)
+	sim.order_move([fortress], at(20, 184))
+	run(1)
+	same([sim.pos[fortress].distance_to(at(20, 184)) < 8, sim.placement_problem(HOUSE, at(21, 185), 0)], [true, "OBSTRUCTION"])
 
-	# So is a building that takes a slot while the terrain script stamps it, before the grids list it.
+	# So is a building that takes a slot while the terrain script stamps it, before the grids list it anew.
 	var gone := place(HOUSE, 60, 160)
-	for ask in 2:
-		sim.placement_problem(HOUSE, at(20, 160), 0)
+	sim.placement_problem(HOUSE, at(20, 160), 0)
 	sim.destroy(gone)
 	var heard := []
 	on_next_terrain_call(func(): heard.append(sim.placement_problem(HOUSE, at(20, 160), 0)))
 	same([place(HOUSE, 22, 160), heard], [gone, ["OBSTRUCTION"]])
+
+
+## What the rules find among every structure on the field, in the order of the coarse grid's cells.
+func test_placement_answers_as_the_rules_do_over_every_structure() -> void:
+	ground.deposits = []
+	var kinds := [
+		define(BUILDING, {radius = 0.5, footprint = 0}), define(BUILDING, {radius = 3, footprint = 0}),
+		define(BUILDING, {radius = 45, footprint = 0}), define(BUILDING, {radius = -2, footprint = 0}),
+		define(defs[FACTORY], {radius = 2, footprint = 0}), define(defs[FACTORY], {radius = 9, footprint = 0}),
+	]
+	var dice := RandomNumberGenerator.new()
+	dice.seed = 7
+	for i in 300:
+		var kind: int = kinds[[0, 0, 0, 1, 1, 3, 4, 5, 2][dice.randi() % 9]]
+		put(place(kind, dice.randf_range(-160, 160), dice.randf_range(-160, 160)), {yaw = dice.randf_range(-7, 7)})
+	run(1)
+	var order := range(sim.slot_count())
+	var cell := func(id: int) -> Vector2: return (Vector2(sim.pos[id].x, sim.pos[id].z) / 32.0).floor()
+	order.sort_custom(func(a: int, b: int) -> bool: return [cell.call(a).x, cell.call(a).y, a] < [cell.call(b).x, cell.call(b).y, b])
+	var differ := []
+	for i in 3000:
+		var kind: int = kinds[dice.randi() % kinds.size()]
+		var where := at(dice.randf_range(-180, 180), dice.randf_range(-180, 180))
+		var expected := _first_problem(kind, where, order)
+		if [sim.placement_problem(kind, where), sim.is_placement_clear(kind, where)] != [expected, expected == ""]:
+			differ.append([kind, where, expected])
+	same(differ, [])
+
+
+## The neighbour rules, applied to every structure in turn.
+func _first_problem(kind: int, where: Vector3, order: Array) -> String:
+	var radius: float = sim._d_radius[kind]
+	var has_apron := func(def: int) -> bool: return sim._d_kind[def] == KIND_FACTORY
+	var apron_hits := func(size: float, centre: Vector3, point: Vector3, yaw: float, reach: float) -> bool:
+		var offset := point - centre
+		var forward := sin(yaw) * offset.x + cos(yaw) * offset.z
+		var lateral := cos(yaw) * offset.x - sin(yaw) * offset.z
+		var ends := maxf(absf(forward - (size + 6)) - 6, 0)
+		var sides := maxf(absf(lateral) - size, 0)
+		return reach * reach > ends * ends + sides * sides
+	for other: int in order:
+		var def: int = sim.def_id[other]
+		var other_radius: float = sim._d_radius[def]
+		if not sim.is_alive(other) or not sim._d_is_building[def]:
+			continue
+		if where.distance_squared_to(sim.pos[other]) < (radius + other_radius) ** 2:
+			return "OBSTRUCTION"
+		if has_apron.call(kind) and apron_hits.call(radius, where, sim.pos[other], 0.0, other_radius):
+			return "APRON BLOCKED"
+		if has_apron.call(def) and apron_hits.call(other_radius, sim.pos[other], where, sim.yaw[other], radius):
+			return "ON A FACTORY APRON"
+	return ""
 
 
 func test_what_an_upgrade_replaces() -> void:
@@ -117,6 +169,16 @@ func test_what_an_upgrade_replaces() -> void:
 	]:
 		same(sim.upgrade_target(row[0], row[1], row[2]), row[3], row)
 	same([sim.placement_problem(BIG_FACTORY, ZERO), sim.placement_problem(BIG_FACTORY, ZERO, 0)], ["OBSTRUCTION", ""])
+
+
+## The terrain script that stamps a new building finds it whole, even in a slot that a finished unit held.
+func test_the_stamp_of_a_new_building_finds_it_whole() -> void:
+	var unit := place(TANK, -100, 0)
+	sim.destroy(unit)
+	var heard := []
+	on_next_terrain_call(func() -> void:
+		heard.append([sim.upgrade_target(BIG_MINE, at(-100, 0), 0), sim.progress[unit], sim.health[unit], sim.build_started[unit]]))
+	same([sim.spawn(MINE, 0, at(-100, 0), false), heard], [unit, [[-1, 0.0, 1.0, 0]]])
 
 
 func test_a_new_footprint_evicts_ground_units() -> void:

@@ -22,23 +22,45 @@ void SimNative::_rebuild_hashes() {
 void SimNative::_grid_insert(int32_t id) {
     _fine_grid.insert(id, pos[id]);
     _coarse_grid.insert(id, pos[id]);
-    _building_grids.stale = true;
-}
-
-/// Current only once both are whole, so that one which runs out of memory is derived again next time.
-const SimNative::BuildingGrids& SimNative::_current_building_grids() {
-    if (_building_grids.stale) {
-        _building_grids.searches.clear();
-        _building_grids.searches_size = 0;
-        ++_building_grids.derivation;
-        _building_grids.sites.select_from(_coarse_grid, [this](int32_t id) { return progress[id] < 1.0f; });
-        _building_grids.structures.select_from(_coarse_grid, [this](int32_t id) {
-            return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) ||
-                   _is_kind(id, KIND_EXTRACTOR);
-        });
+    // Listed as the coarse grid lists it, at the end of its cell. One that runs out of memory here leaves the
+    // building grids to be derived again.
+    if (!std::exchange(_building_grids.stale, true)) {
+        _building_grids.listings.add(id, _coarse_grid.cell_at(pos[id]));
+        for (ReachIndex* index : {&_building_grids.sites, &_building_grids.structures}) {
+            index->listed_again(id);
+            if (index->unfiled() > FEW_UNFILED)
+                index->file(_building_grids.listings);
+        }
         _building_grids.stale = false;
     }
-    return _building_grids;
+}
+
+/// Current only once all is whole, so that a derivation which runs out of memory is made again next time.
+const SimNative::BuildingGrids& SimNative::_current_building_grids() {
+    BuildingGrids& grids = _building_grids;
+    if (grids.stale) {
+        grids.listings.clear();
+        _coarse_grid.for_each_listed(
+            [&](SpatialGrid::Cell cell, int32_t id) { grids.listings.add(id, cell); });
+        grids.sites.clear();
+        grids.structures.clear();
+        for (int32_t id = 0; id < _high_water; ++id)
+            _hold(id);
+        grids.sites.file(grids.listings);
+        grids.structures.file(grids.listings);
+        grids.stale = false;
+    }
+    return grids;
+}
+
+/// As the entity in the slot stands now. A slot that takes another entity between two rebuilds is still
+/// listed where the last one stood, and is held by the new one's circle under that listing too.
+void SimNative::_hold(int32_t id) {
+    const bool live = _is_live(id);
+    _building_grids.sites.hold(id, live && progress[id] < 1.0f ? std::optional(std::pair(pos[id], 0.0))
+                                                               : std::nullopt);
+    _building_grids.structures.hold(
+        id, live && _is_structure(id) ? std::optional(std::pair(pos[id], _reach_of(id))) : std::nullopt);
 }
 
 void SimNative::_note_crowd_radius(int32_t definition) {
@@ -52,65 +74,6 @@ void SimNative::_note_crowd_radius(int32_t definition) {
 SimNative::Ids SimNative::_gather_cells(const SpatialGrid& grid, Vector3 p, double reach) {
     grid.gather(p, reach, _cell_hits);
     return _cell_hits;
-}
-
-std::optional<SimNative::FineSquare> SimNative::FineSquare::of(Vector3 point) {
-    if (!(std::abs(point.x) <= FIELD_EXTENT && std::abs(point.z) <= FIELD_EXTENT))
-        return std::nullopt;
-    // In double precision, as the grids place a point: a float quotient could round to the next square.
-    const auto line = [](double coordinate) {
-        return truncate(std::floor(coordinate * (1.0 / FINE_CELL_SIZE)));
-    };
-    return FineSquare{line(point.x), line(point.z)};
-}
-
-bool SimNative::FineSquare::is_beyond(Vector3 point, double reach, double ahead) const {
-    constexpr double ROUNDING = 1.0;
-    // Nearer than this, the rules' rounding in single precision stays well within the margin.
-    constexpr double MOST_REACH = 1 << 20;
-    if (!(std::isfinite(point.x) && std::isfinite(point.z) && reach + ahead < MOST_REACH))
-        return false;
-    const double margin = reach + ROUNDING;
-    const double x = column * double{FINE_CELL_SIZE};
-    const double z = row * double{FINE_CELL_SIZE};
-    return point.x < x - margin || point.x > x + FINE_CELL_SIZE + margin || point.z < z - margin ||
-           point.z > z + FINE_CELL_SIZE + ahead + margin;
-}
-
-SimNative::KeptSearch* SimNative::_kept_search(const SearchKey& key) {
-    const auto found = _building_grids.searches.find(key);
-    return found == _building_grids.searches.end() ? nullptr : &found->second;
-}
-
-/// Notes a search as asked for, and tells whether it was already since the grids were derived. A slot forgets
-/// its search when another takes it, which costs that one a walk more.
-bool SimNative::_asked_before(const SearchKey& key) {
-    const auto [search, definition, column, row] = key;
-    const uint32_t mixed =
-        (static_cast<uint32_t>(search) * 0x9e3779b1u) ^ (static_cast<uint32_t>(definition) * 0x85ebca6bu) ^
-        (static_cast<uint32_t>(column) * 0xc2b2ae35u) ^ (static_cast<uint32_t>(row) * 0x27d4eb2fu);
-    // The high bits of a product depend on all the bits of the factors.
-    auto& [noted, derivation] =
-        _building_grids.asked[(mixed * 0x9e3779b1u) >> (32 - BuildingGrids::ASKED_BITS)];
-    const bool asked = noted == key && derivation == _building_grids.derivation;
-    noted = key;
-    derivation = _building_grids.derivation;
-    return asked;
-}
-
-/// Past a bound on what they hold, the searches are all forgotten first: jobs all over the field, or that
-/// reach far, would fill the memory.
-SimNative::Gathered SimNative::_keep(const SearchKey& key, std::vector<int32_t> ids) {
-    constexpr size_t MOST_KEPT = size_t{1} << 22;
-    constexpr size_t SEARCH_WEIGHT = 32; // An entry weighs about as much as this many ids.
-    if (_building_grids.searches_size >= MOST_KEPT) {
-        _building_grids.searches.clear();
-        _building_grids.searches_size = 0;
-    }
-    const size_t weight = SEARCH_WEIGHT + ids.size();
-    KeptSearch& kept = _building_grids.searches.try_emplace(key, KeptSearch{std::move(ids)}).first->second;
-    _building_grids.searches_size += weight;
-    return {kept.ids, &kept.blocker};
 }
 
 PackedInt32Array SimNative::_query_fine(Vector3 p, double reach) {

@@ -79,9 +79,11 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     _pursuit_walk_clear[id] = 0;
     team_present.set(on_team, 1);
     pos[id] = terrain().ground_at(at);
-    // The terrain script that stamps a building may search around it, where the grids still list the slot's
-    // last entity.
-    _building_grids.stale = true;
+    _set_starting_values(id, definition, complete);
+    // The terrain script that stamps a building finds it whole, and may search around it, where the grids
+    // may still list the slot's last entity.
+    if (!_building_grids.stale)
+        _hold(id);
 
     if (_is_building(id)) {
         _stamp(id);
@@ -91,7 +93,8 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     }
     _note_crowd_radius(definition);
     _grid_insert(id);
-    _set_starting_values(id, definition, complete);
+    // After the stamp, whose script may draw first.
+    scan_wait[id] = rng.randf_range(FIRST_SCAN_MIN_WAIT, FIRST_SCAN_MAX_WAIT);
     _emit(complete ? "entity_completed" : "construction_started", id);
     return entity;
 }
@@ -134,7 +137,8 @@ void SimNative::_end_references_to(int32_t slot) {
     }
 }
 
-/// Leaves radar_jammed, crowded, path_index, _assist_count, _claim_count and hold_yaw as they were.
+/// Leaves radar_jammed, crowded, path_index, _assist_count, _claim_count and hold_yaw as they were, and
+/// scan_wait to the spawn, which draws it.
 void SimNative::_set_starting_values(int32_t id, int32_t definition, bool complete) {
     build_started[id] = complete;
     progress[id] = complete ? 1.0f : 0.0f;
@@ -156,7 +160,6 @@ void SimNative::_set_starting_values(int32_t id, int32_t definition, bool comple
     aim_yaw[id] = prev_aim_yaw[id] = scan_yaw[id] = reload_timer[id] = spin[id] = 0.0f;
     since_shot[id] = since_hit[id] = LONG_AGO;
     retarget_timer[id] = static_cast<float>(id % RETARGET_GROUPS) * RETARGET_STAGGER;
-    scan_wait[id] = rng.randf_range(FIRST_SCAN_MIN_WAIT, FIRST_SCAN_MAX_WAIT);
 }
 
 void SimNative::destroy(int32_t id) {

@@ -4,6 +4,7 @@
 #include "sim/columns.h"
 #include "sim/combat/sight.h"
 #include "sim/match_state.h"
+#include "sim/reach_index.h"
 #include "sim/records.h"
 #include "sim/sim_economy.h"
 #include "sim/spatial_grid.h"
@@ -174,6 +175,7 @@ public:
 private:
     static constexpr int32_t FINE_CELL_SIZE = 8;
     static constexpr int32_t COARSE_CELL_SIZE = 32;
+    static constexpr int32_t STRUCTURE_CELL_SIZE = 4;
 
     using Ids = std::span<const int32_t>;
     using Goal = std::optional<Vector3>;
@@ -242,73 +244,32 @@ private:
     void _clear_structures();
 
     // area_queries.cpp
-    /// A square of the fine grid, counted as the grids count their cells, so that it lies in one cell of the
-    /// coarse grid, and every point in it gathers the same ids.
-    struct FineSquare {
-        int32_t column;
-        int32_t row;
-
-        static std::optional<FineSquare> of(Vector3 point); // None off the field.
-        /// Whether the point lies farther than `reach` outside the square widened by `ahead` towards +z, with
-        /// a margin for rounding. Never where a value is not finite or too great for the margin.
-        bool is_beyond(Vector3 point, double reach, double ahead = 0.0) const;
-    };
-    /// The searches of building grids that the jobs in a fine square share: which, for which definition,
-    /// where.
-    enum class Search { SITES, REPLACED, NEIGHBOURS };
-    using SearchKey = std::tuple<Search, int32_t, int32_t, int32_t>;
-    /// What a shared search found, once it was asked for again, and the last of that found in a job's way.
-    struct KeptSearch {
-        std::vector<int32_t> ids;
-        int32_t blocker = NONE;
-    };
-    struct Gathered {
-        Ids ids;
-        int32_t* blocker; // Null where the search is not kept.
-    };
-    /// What building needs of the coarse grid, so that no job has to look through a crowd of units, nor the
-    /// jobs in one place each through the structures around them.
+    /// What building needs of the coarse grid, so that no job has to look through a crowd of units, nor
+    /// through the structures that stand near its site without reaching it.
     struct BuildingGrids {
-        SpatialGrid sites{COARSE_CELL_SIZE};
-        SpatialGrid structures{COARSE_CELL_SIZE};
-        std::map<SearchKey, KeptSearch> searches;
-        size_t searches_size = 0; // Their ids, and their entries by what they weigh.
-        /// The searches asked for once since the grids were derived, by the derivation, in slots that forget
-        /// one when another takes its place: most are asked for only once.
-        static constexpr int32_t ASKED_BITS = 12;
-        std::array<std::pair<SearchKey, uint32_t>, size_t{1} << ASKED_BITS> asked{};
-        uint32_t derivation = 0;
+        Listings listings{MAX_ENTITIES};
+        ReachIndex sites{MAX_ENTITIES, FINE_CELL_SIZE};           // Unfinished entities, by their centres.
+        ReachIndex structures{MAX_ENTITIES, STRUCTURE_CELL_SIZE}; // By how far their bodies and aprons reach.
         bool stale = true;
     };
+    /// Spawned entities that a search looks at one by one, before the building grids file them.
+    static constexpr size_t FEW_UNFILED = 256;
     const BuildingGrids& _current_building_grids();
     void _grid_insert(int32_t id);
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
-    KeptSearch* _kept_search(const SearchKey& key);
-    bool _asked_before(const SearchKey& key);
-    Gathered _keep(const SearchKey& key, std::vector<int32_t> ids);
-
-    /// What a search of a building grid around `p` gives, in its order, less what `is_far(id, square)` rules
-    /// out for any job of the definition in the fine square of `p`. Once asked for again, it serves the jobs
-    /// of the square until the grids are derived anew, so `is_far` reads only what changes with them; units,
-    /// which move, are never ruled out. Valid until the next search.
-    Gathered _gather_near(Search search, int32_t definition, const SpatialGrid& grid, Vector3 p, double reach,
-                          auto is_far) {
-        const std::optional<FineSquare> square = FineSquare::of(p);
-        const std::optional<SearchKey> key =
-            square ? std::optional<SearchKey>({search, definition, square->column, square->row})
-                   : std::nullopt;
-        if (KeptSearch* kept = key ? _kept_search(*key) : nullptr)
-            return {kept->ids, &kept->blocker};
-        const Ids all = _gather_cells(grid, p, reach);
-        if (!key || !_asked_before(*key))
-            return {all, nullptr};
-        std::vector<int32_t> ids;
-        std::ranges::copy_if(all, std::back_inserter(ids),
-                             [&](int32_t id) { return _is_mobile(id) || !is_far(id, *square); });
-        return _keep(*key, std::move(ids));
+    void _hold(int32_t id);
+    /// Rules move what the building grids hold, or turn it, through these, so that the grids follow: a yaw
+    /// that is not finite gives an apron a reach of its own.
+    void _moved(int32_t id) {
+        if (_is_structure(id) || progress[id] < 1.0f)
+            _building_grids.stale = true;
     }
-
+    void _set_yaw(int32_t id, float value) {
+        if (std::isfinite(yaw[id]) != std::isfinite(value))
+            _building_grids.stale = true;
+        yaw[id] = value;
+    }
     /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied
     /// without a branch.
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach, auto passes) {
@@ -382,6 +343,11 @@ private:
     /// The refusal of a placement whose rules could not all be tested.
     static constexpr const char* PLACEMENT_NOT_CHECKED = "OUT OF MEMORY";
     bool _has_apron(int32_t definition) const { return _is_definition(definition) && _d_apron[definition]; }
+    /// What a site may meet or replace.
+    bool _is_structure(int32_t id) const {
+        return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) || _is_kind(id, KIND_EXTRACTOR);
+    }
+    double _reach_of(int32_t structure) const;
     /// The first problem by the order of the rules, or any, where only whether there is one matters.
     enum class Wanted { FIRST, ANY };
     const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team, Wanted wanted);
@@ -474,7 +440,7 @@ private:
 
     // movement/steering.cpp
     void _turn_toward(int32_t id, Vector3 dir, double max_step) {
-        yaw[id] = turn_angle(yaw[id], yaw_of(dir), max_step);
+        _set_yaw(id, turn_angle(yaw[id], yaw_of(dir), max_step));
     }
     Vector3 _avoid_steer(int32_t id, Vector3 p, Vector3 dir, double radius, double speed);
     Vector3 _terrain_move(Vector3 from, Vector3 step, double radius) const;

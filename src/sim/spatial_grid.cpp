@@ -10,11 +10,11 @@ SpatialGrid::SpatialGrid(int32_t cell_size)
     : _cells_per_unit(1.0 / cell_size), _side(truncate(2 * FIELD_EXTENT) / cell_size),
       _starts(_side * _side + 1) {}
 
-SpatialGrid::Cell SpatialGrid::_cell_at(Vector3 point) const {
+SpatialGrid::Cell SpatialGrid::cell_at(double x, double z) const {
     const auto line = [this](double coordinate) {
         return truncate(std::floor(coordinate * _cells_per_unit)) + _side / 2;
     };
-    return {line(point.x), line(point.z)};
+    return {line(x), line(z)};
 }
 
 /// A counting sort: each cell's start begins at its end, and is walked back as the cell fills. Room comes
@@ -25,7 +25,7 @@ void SpatialGrid::rebuild(std::span<const int32_t> ids, std::span<const Vector3>
     std::ranges::fill(_starts, 0);
     _strays.clear();
     for (const int32_t id : ids) {
-        const Cell cell = _cell_at(positions[id]);
+        const Cell cell = cell_at(positions[id]);
         if (_is_on_field(cell))
             ++_starts[_index(cell)];
         else
@@ -36,14 +36,14 @@ void SpatialGrid::rebuild(std::span<const int32_t> ids, std::span<const Vector3>
     std::partial_sum(_starts.begin(), _starts.end(), _starts.begin());
     _ids.resize(_starts.back());
     for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
-        const Cell cell = _cell_at(positions[*id]);
+        const Cell cell = cell_at(positions[*id]);
         if (_is_on_field(cell))
             _ids[--_starts[_index(cell)]] = *id;
     }
 }
 
 void SpatialGrid::insert(int32_t id, Vector3 position) {
-    const Cell cell = _cell_at(position);
+    const Cell cell = cell_at(position);
     if (!_is_on_field(cell)) {
         _strays.insert(std::ranges::upper_bound(_strays, cell, {}, &Stray::cell), {cell, id});
         return;
@@ -54,14 +54,20 @@ void SpatialGrid::insert(int32_t id, Vector3 position) {
         ++start;
 }
 
-void SpatialGrid::gather(Vector3 point, double reach, std::vector<int32_t>& hits) const {
-    hits.clear();
+SpatialGrid::Block SpatialGrid::block_around(Vector3 point, double reach) const {
     const int64_t cells = truncate(std::ceil(reach * _cells_per_unit));
+    const Cell centre = cell_at(point);
     if (cells < 0)
+        return {{0, 0}, {-1, -1}};
+    return {{centre.x - cells, centre.z - cells}, {centre.x + cells, centre.z + cells}};
+}
+
+void SpatialGrid::gather(const Block& block, std::vector<int32_t>& hits) const {
+    hits.clear();
+    const Cell first = block.first;
+    const Cell last = block.last;
+    if (first.x > last.x)
         return;
-    const Cell centre = _cell_at(point);
-    const Cell first{centre.x - cells, centre.z - cells};
-    const Cell last{centre.x + cells, centre.z + cells};
 
     auto stray = std::ranges::lower_bound(_strays, first, {}, &Stray::cell);
     const auto take_strays_up_to = [&](Cell end) {

@@ -15,6 +15,24 @@ namespace rts {
 /// off the field are kept apart, in the same order.
 class SpatialGrid {
 public:
+    /// Counted from the field's corner. Wide enough that adding a reach cannot overflow.
+    struct Cell {
+        int64_t x;
+        int64_t z;
+
+        auto operator<=>(const Cell&) const = default;
+    };
+
+    /// The cells that a search visits, both ends included; empty for a negative reach.
+    struct Block {
+        Cell first;
+        Cell last;
+
+        bool contains(Cell cell) const {
+            return cell.x >= first.x && cell.x <= last.x && cell.z >= first.z && cell.z <= last.z;
+        }
+    };
+
     explicit SpatialGrid(int32_t cell_size);
 
     /// Lists exactly these ids, each at positions[id].
@@ -46,24 +64,39 @@ public:
     /// The number of ids listed: the most that a search can give.
     size_t size() const { return _ids.size() + _strays.size(); }
 
-    /// Gives the ids of every cell within ceil(reach / cell size) cells of the point's own.
-    void gather(Vector3 point, double reach, std::vector<int32_t>& hits) const;
+    Cell cell_at(Vector3 point) const { return cell_at(point.x, point.z); }
+    Cell cell_at(double x, double z) const;
+    /// The cells within ceil(reach / cell size) of the point's own.
+    Block block_around(Vector3 point, double reach) const;
+    /// Gives the ids of every cell of the block around the point.
+    void gather(Vector3 point, double reach, std::vector<int32_t>& hits) const {
+        gather(block_around(point, reach), hits);
+    }
+    void gather(const Block& block, std::vector<int32_t>& hits) const;
+
+    /// Visits every listed id with its cell, in the order in which searches give them.
+    void for_each_listed(auto visit) const {
+        auto stray = _strays.begin();
+        const auto visit_strays_before = [&](Cell end) {
+            for (; stray != _strays.end() && stray->cell < end; ++stray)
+                visit(stray->cell, stray->id);
+        };
+        for (int64_t x = 0; x < _side; ++x) {
+            visit_strays_before({x, 0});
+            for (int64_t z = 0; z < _side; ++z) {
+                for (uint32_t i = _starts[_index({x, z})]; i < _starts[_index({x, z}) + 1]; ++i)
+                    visit(Cell{x, z}, _ids[i]);
+            }
+        }
+        visit_strays_before({std::numeric_limits<int64_t>::max(), 0});
+    }
 
 private:
-    /// Counted from the field's corner. Wide enough that adding a reach cannot overflow.
-    struct Cell {
-        int64_t x;
-        int64_t z;
-
-        auto operator<=>(const Cell&) const = default;
-    };
-
     struct Stray {
         Cell cell;
         int32_t id;
     };
 
-    Cell _cell_at(Vector3 point) const;
     bool _is_on_field(Cell cell) const { return in_range(cell.x, _side) && in_range(cell.z, _side); }
     size_t _index(Cell cell) const { return cell.x * _side + cell.z; }
 

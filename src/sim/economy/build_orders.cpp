@@ -257,18 +257,15 @@ void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
         _send_to_work(builder, build_target[builder], site, ORDER_MOVE);
 }
 
-/// An unfinished site that a job for this place would only duplicate.
+/// An unfinished site that a job for this place would only duplicate, whatever its radius.
 int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) {
-    const double within = std::abs(_d_radius[definition]) + SAME_SITE_MARGIN;
-    const auto is_far = [&](int32_t id, FineSquare square) { return square.is_beyond(pos[id], within); };
-    const Gathered found = _gather_near(Search::SITES, definition, _current_building_grids().sites, at,
-                                        SAME_SITE_MARGIN, is_far);
-    for (const int32_t id : found.ids) {
-        if (def_id[id] == definition && team[id] == for_team && _is_live(id) && progress[id] < 1.0f &&
-            pos[id].distance_to(at) <= _d_radius[definition] + SAME_SITE_MARGIN)
-            return id;
-    }
-    return NONE;
+    const double within = _d_radius[definition] + SAME_SITE_MARGIN;
+    const BuildingGrids& grids = _current_building_grids();
+    return grids.sites.first(grids.listings, ReachIndex::Box::around(at, std::abs(within)),
+                             _coarse_grid.block_around(at, SAME_SITE_MARGIN), [&](int32_t id, const auto&) {
+                                 return def_id[id] == definition && team[id] == for_team && _is_live(id) &&
+                                        progress[id] < 1.0f && pos[id].distance_to(at) <= within;
+                             });
 }
 
 int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {

@@ -34,6 +34,7 @@ void SimNative::_evict_units(int32_t structure, Vector3 at, double radius) {
             offset = heading(yaw[id]);
         const Vector3 outside = at + out_of_square(offset, _radius_of(id) + radius + EVICTION_MARGIN);
         pos[id] = ground.ground_at(ground.nearest_open_ground(outside));
+        _moved(id);
         if (hold[id] == 1 && ground.is_built_over(order_pos[id]))
             order_pos[id] = pos[id];
     }

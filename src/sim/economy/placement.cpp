@@ -97,27 +97,25 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
             return "ON A FACTORY APRON";
         return nullptr;
     };
-    // Two structures meet within their radii, or where one's circle reaches into the other's apron: a box in
-    // front of a new one. An apron around one that stands already turns with it, to any yaw that a rule gives
-    // it, so such a structure is never far.
-    const auto is_far = [&](int32_t other, FineSquare square) {
-        const double radii = std::abs(radius) + std::abs(_radius_of(other));
-        return !_has_apron(def_id[other]) && square.is_beyond(pos[other], radii, apron ? APRON_DEPTH : 0.0);
-    };
-    const Gathered found = _gather_near(Search::NEIGHBOURS, definition, _current_building_grids().structures,
-                                        at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN, is_far);
-    // Whether a rule fails, rather than which fails first, is told at once by what was last in the way here.
-    const bool remembered = wanted == Wanted::ANY && found.blocker && *found.blocker != NONE;
-    if (const char* problem = remembered ? problem_with(*found.blocker) : nullptr)
-        return problem;
-    for (const int32_t other : found.ids) {
-        if (const char* problem = problem_with(other)) {
-            if (found.blocker)
-                *found.blocker = other;
-            return problem;
-        }
-    }
-    return nullptr;
+    // A structure meets the new one where its reach meets the new one's circle or apron. Against a turned
+    // apron, a circle reaches at most √2 times as far along an axis of the field as along the apron's own.
+    const double across = std::sqrt(2.0) * std::abs(radius);
+    const auto box =
+        ReachIndex::Box::around(at, across, across, apron ? std::max(across, radius + APRON_DEPTH) : across);
+    const BuildingGrids& grids = _current_building_grids();
+    const int32_t first = grids.structures.first(
+        grids.listings, box, _coarse_grid.block_around(at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN),
+        [&](int32_t other, const auto&) { return problem_with(other) != nullptr; }, wanted == Wanted::ANY);
+    return first == NONE ? nullptr : problem_with(first);
+}
+
+/// How far from its centre a structure can meet a site: by its circle, or the far corners of its apron at any
+/// finite yaw. At none, the apron's test meets every site; it is met where the coarse grid's search meets it.
+double SimNative::_reach_of(int32_t structure) const {
+    const double radius = std::abs(_radius_of(structure));
+    if (!_has_apron(def_id[structure]))
+        return radius;
+    return std::isfinite(yaw[structure]) ? std::hypot(radius + APRON_DEPTH, radius) : NAN;
 }
 
 /// A factory replaces the one of the tier below on the very same spot; an extractor replaces any
@@ -137,15 +135,15 @@ int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_tea
     const double reach =
         _d_radius[definition] + (is_factory ? 0.0 : ON_DEPOSIT_DISTANCE) + UPGRADE_SEARCH_MARGIN;
     const double within = is_factory ? FACTORY_UPGRADE_DISTANCE : EXTRACTOR_UPGRADE_DISTANCE;
-    const auto is_far = [&](int32_t id, FineSquare square) { return square.is_beyond(pos[id], within); };
-    const Gathered found =
-        _gather_near(Search::REPLACED, definition, _current_building_grids().structures, at, reach, is_far);
-    for (const int32_t id : found.ids) {
-        if (_is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
-            replaces(def_id[id], pos[id].distance_to(at)))
-            return id;
-    }
-    return NONE;
+    // Only what the coarse grid's own search would meet.
+    const SpatialGrid::Block block = _coarse_grid.block_around(at, reach);
+    const BuildingGrids& grids = _current_building_grids();
+    return grids.structures.first(grids.listings, ReachIndex::Box::around(at, within), block,
+                                  [&](int32_t id, const ReachIndex::Listing& listing) {
+                                      return block.contains(listing.cell) && _is_active(id) &&
+                                             team[id] == by_team && _is_kind(id, kind) &&
+                                             replaces(def_id[id], pos[id].distance_to(at));
+                                  });
 }
 
 } // namespace rts

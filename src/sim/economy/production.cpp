@@ -98,7 +98,7 @@ void SimNative::_start_next_unit(int32_t factory) {
         queue->append(definition);
     if (_survives(unit)) {
         build_target[factory] = unit.id;
-        yaw[unit.id] = yaw[factory];
+        _set_yaw(unit.id, yaw[factory]);
     }
 }
 

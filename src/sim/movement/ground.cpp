@@ -38,6 +38,7 @@ void SimNative::_apply_movement(double delta) {
             _step_air(id, def_id[id], delta);
         else
             _step_ground(id, def_id[id], delta);
+        _moved(id);
     }
 }
 
