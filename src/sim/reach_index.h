@@ -88,7 +88,7 @@ public:
 
     /// Visits `visit(id, listing)` for each entity that may reach into the box, and each that is held by its
     /// listings alone where one lies in the block, with the first of its listings in the block, if any. Stops
-    /// when `visit` answers true, and tells whether it did. `visit` must not search this index.
+    /// when `visit` answers true, and tells whether it did.
     bool any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block, auto visit) const;
 
     /// Of those that `any_of` visits, the one that `accepts(id, listing)` takes and that comes first in the
@@ -131,7 +131,6 @@ private:
     std::vector<int32_t> _everywhere;     // Listings of circles too large for any level.
     std::vector<int32_t> _by_listing;     // Listings of what is held by them alone, in the grid's order.
     std::vector<uint32_t> _filed_version; // By listing: the version of its circle that was filed.
-    mutable std::vector<int32_t> _hits;
 };
 
 bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block,
@@ -162,10 +161,9 @@ bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialG
         const double reach = _level_reach[level];
         if (cells.size() == 0)
             continue;
-        cells.gather({cells.cell_at(box.west - reach, box.south - reach),
-                      cells.cell_at(box.east + reach, box.north + reach)},
-                     _hits);
-        if (std::ranges::any_of(_hits, filed))
+        if (cells.any_run({cells.cell_at(box.west - reach, box.south - reach),
+                           cells.cell_at(box.east + reach, box.north + reach)},
+                          [&](std::span<const int32_t> run) { return std::ranges::any_of(run, filed); }))
             return true;
     }
     if (std::ranges::any_of(_everywhere, filed))

@@ -64,28 +64,10 @@ SpatialGrid::Block SpatialGrid::block_around(Vector3 point, double reach) const 
 
 void SpatialGrid::gather(const Block& block, std::vector<int32_t>& hits) const {
     hits.clear();
-    const Cell first = block.first;
-    const Cell last = block.last;
-    if (first.x > last.x)
-        return;
-
-    auto stray = std::ranges::lower_bound(_strays, first, {}, &Stray::cell);
-    const auto take_strays_up_to = [&](Cell end) {
-        for (; stray != _strays.end() && stray->cell <= end; ++stray) {
-            if (stray->cell.z >= first.z && stray->cell.z <= last.z)
-                hits.push_back(stray->id);
-        }
-    };
-
-    const int64_t first_z = std::max<int64_t>(first.z, 0);
-    const int64_t last_z = std::min(last.z, _side - 1);
-    for (int64_t x = std::max<int64_t>(first.x, 0); x <= std::min(last.x, _side - 1) && first_z <= last_z;
-         ++x) {
-        take_strays_up_to({x, first_z});
-        hits.insert(hits.end(), _ids.begin() + _starts[_index({x, first_z})],
-                    _ids.begin() + _starts[_index({x, last_z}) + 1]);
-    }
-    take_strays_up_to(last);
+    any_run(block, [&](std::span<const int32_t> run) {
+        hits.insert(hits.end(), run.begin(), run.end());
+        return false;
+    });
 }
 
 } // namespace rts

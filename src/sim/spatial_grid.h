@@ -73,6 +73,31 @@ public:
         gather(block_around(point, reach), hits);
     }
     void gather(const Block& block, std::vector<int32_t>& hits) const;
+    /// Visits the ids of the block's cells in runs, in the order of a gathering, until `visit` answers true,
+    /// and tells whether it did.
+    bool any_run(const Block& block, auto visit) const {
+        const auto [first, last] = block;
+        if (first.x > last.x)
+            return false;
+        auto stray = std::ranges::lower_bound(_strays, first, {}, &Stray::cell);
+        const auto strays_up_to = [&](Cell end) {
+            for (; stray != _strays.end() && stray->cell <= end; ++stray) {
+                if (stray->cell.z >= first.z && stray->cell.z <= last.z && visit(std::span(&stray->id, 1)))
+                    return true;
+            }
+            return false;
+        };
+        const int64_t first_z = std::max<int64_t>(first.z, 0);
+        const int64_t last_z = std::min(last.z, _side - 1);
+        for (int64_t x = std::max<int64_t>(first.x, 0); x <= std::min(last.x, _side - 1) && first_z <= last_z;
+             ++x) {
+            const auto run = std::span(_ids).subspan(_starts[_index({x, first_z})]);
+            if (strays_up_to({x, first_z}) ||
+                visit(run.first(_starts[_index({x, last_z}) + 1] - _starts[_index({x, first_z})])))
+                return true;
+        }
+        return strays_up_to(last);
+    }
 
     /// Visits every listed id with its cell, in the order in which searches give them.
     void for_each_listed(auto visit) const {

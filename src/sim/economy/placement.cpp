@@ -97,9 +97,8 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
             return "ON A FACTORY APRON";
         return nullptr;
     };
-    // A structure meets the new one where its reach meets the new one's circle or apron. Against a turned
-    // apron, a circle reaches at most √2 times as far along an axis of the field as along the apron's own.
-    const double across = std::sqrt(2.0) * std::abs(radius);
+    // A structure meets the new one where its reach meets the new one's circle or apron.
+    const double across = std::abs(radius);
     const auto box =
         ReachIndex::Box::around(at, across, across, apron ? std::max(across, radius + APRON_DEPTH) : across);
     const BuildingGrids& grids = _current_building_grids();
@@ -110,12 +109,13 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
 }
 
 /// How far from its centre a structure can meet a site: by its circle, or the far corners of its apron at any
-/// finite yaw. At none, the apron's test meets every site; it is met where the coarse grid's search meets it.
+/// finite yaw. At none, or for a negative radius, the apron's test is no distance to a rectangle, and meets
+/// sites anywhere: such a structure is met where the coarse grid's search meets it.
 double SimNative::_reach_of(int32_t structure) const {
-    const double radius = std::abs(_radius_of(structure));
+    const double radius = _radius_of(structure);
     if (!_has_apron(def_id[structure]))
-        return radius;
-    return std::isfinite(yaw[structure]) ? std::hypot(radius + APRON_DEPTH, radius) : NAN;
+        return std::abs(radius);
+    return std::isfinite(yaw[structure]) && radius >= 0.0 ? std::hypot(radius + APRON_DEPTH, radius) : NAN;
 }
 
 /// A factory replaces the one of the tier below on the very same spot; an extractor replaces any
