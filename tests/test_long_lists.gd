@@ -250,6 +250,43 @@ func test_each_of_many_sites_clears_its_own_wrecks_of_a_long_list() -> void:
 		wrecks = wrecks.slice(7, 7 + sim.structure_wrecks.size())
 
 
+func test_the_sites_of_a_tick_clear_whatever_their_circles_reach_in_a_long_list() -> void:
+	var wide := define(BUILDING, {radius = 40, footprint = 20})
+	var crew := define(MOBILE, {kind = KIND_COMMANDER, build_range = 16, builds = [HOUSE, FACTORY, wide]})
+	var sites := [[HOUSE, ZERO], [FACTORY, at(100, 100)], [wide, at(-200, 200)], [HOUSE, at(300, -300)]]
+	# A wreck's place and radius, and the first site that it overlaps (nearer than the sum of their radii) or -1.
+	var rows := [
+		[ZERO, 4.0, 0], [at(7.9, 0), 4.0, 0], [at(8, 0), 4.0, -1], [Vector3(0, 7, 0), 4.0, 0], [Vector3(0, 9, 0), 4.0, -1],
+		[at(115, 100), 10.0, 1], [at(140, 100), 34.5, 1], [at(140, 100), 33.5, -1], [at(1e6, 0), 1e6 - 50, 1],
+		[at(-170, 200), -4.0, 2], [at(-155, 200), -4.5, -1], [at(-200, 243.9), 4.0, 2], [at(-160, 240), 4.0, -1],
+		[at(500, 500), INF, 0], [at(0, 700), -INF, 0], [at(-300, -200), -1000.0, 0], [at(3e38, 0), INF, -1],
+		[at(1e30, 1e30), 1e31, -1], [ZERO, NAN, -1], [Vector3(NAN, 0, 0), 4.0, -1], [at(600, 0), 4.0, -1],
+		[at(300, -300), 4.0, 3],
+	]
+	# Each comes after wrecks clear of every site, which make the list long.
+	var wrecks := []
+	for i in rows.size():
+		wrecks += range(60).map(func(_j): return [0, HOUSE, at(-450, -300), 1.0, 9.0])
+		wrecks.append([i + 1, HOUSE, rows[i][0], rows[i][1], 9.0])
+	var ids_of := func(list: Array) -> Array: return list.map(func(wreck): return wreck[0])
+	var expected := []
+	for site in sites.size():
+		expected += range(rows.size()).filter(func(i): return rows[i][2] == site).map(func(i): return i + 1)
+	var left: Array = ids_of.call(wrecks.filter(func(wreck): return wreck[0] not in expected))
+	# A handler that changes the list's length between two of them has the next read it anew.
+	for handled in [false, true]:
+		sim.reset()
+		for site: Array in sites:
+			sim.build_queue[place(crew, site[1].x, site[1].z + 2)] = [site]
+		sim.structure_wrecks = wrecks.duplicate()
+		if handled:
+			sim.wreck_cleared.connect(func(_id): sim.structure_wrecks.pop_front(), CONNECT_ONE_SHOT)
+		signals.clear()
+		run(1)
+		var cleared := signals.filter(func(s): return s[0] == "wreck_cleared").map(func(s): return s[1])
+		same([cleared, ids_of.call(sim.structure_wrecks)], [expected, left.slice(1 if handled else 0)], handled)
+
+
 func test_a_stack_of_sites_is_stamped_again_once_per_removal() -> void:
 	for i in 500:
 		site_of(HOUSE, 0, 0, {abandoned_for = 9})

@@ -8,6 +8,7 @@
 #include "sim/records.h"
 #include "sim/sim_economy.h"
 #include "sim/spatial_grid.h"
+#include "sim/wreck_circles.h"
 #include "terrain/terrain_native.h"
 
 #include <map>
@@ -354,10 +355,6 @@ private:
     const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, Wanted wanted);
 
     // economy/build_orders.cpp
-    struct WreckCircle {
-        Vector3 centre;
-        double radius;
-    };
     /// What a team finds at the place of a job.
     struct Survey {
         int32_t site; // One to join.
@@ -372,7 +369,7 @@ private:
     };
     /// What the sites of one tick or one order need not each find out anew.
     struct SiteMemory {
-        std::vector<WreckCircle> wrecks;      // One for each entry of structure_wrecks.
+        WreckCircles wrecks;                  // A circle for each entry of structure_wrecks.
         std::optional<BuildJob> without_slot; // As its first builder found the table full.
         std::map<SurveyKey, Survey> surveys;  // Until script code runs or a builder works.
     };

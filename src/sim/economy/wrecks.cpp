@@ -16,7 +16,7 @@ constexpr double SAME_SPOT_DISTANCE = 0.5;
 constexpr int64_t LONG_LIST = 1024;
 
 bool overlaps(Vector3 at, double radius, Vector3 centre, double other_radius) {
-    return at.distance_squared_to(centre) < square(radius + other_radius);
+    return WreckCircle{centre, other_radius}.overlaps(at, radius);
 }
 
 /// Whether a listed record may be a wreck under the site. Most are not, and are passed over without reading
@@ -145,7 +145,7 @@ bool SimNative::_clear_wrecks_at(int32_t definition, Vector3 at) {
     // A handler may leave a wreck under the site for each one it hears of, so the walk hears of no more than
     // a long list would hold.
     for (int64_t heard = 0; structure_wrecks.size() < LONG_LIST && heard < LONG_LIST;) {
-        _site_memory.wrecks.clear(); // Should a handler make the list long, it is read anew.
+        _site_memory.wrecks = {}; // Should a handler make the list long, it is read anew.
         // No script code runs while the wrecks clear of the site are passed over.
         const Variant* listed = structure_wrecks.peek(index);
         while (listed && !may_lie_under(*listed, at, radius))
@@ -204,29 +204,23 @@ bool SimNative::_clear_long_list(int32_t definition, Vector3 at, int64_t from) {
 }
 
 std::vector<ListedWreck> SimNative::_wrecks_under(Vector3 at, double radius, int64_t from) {
-    std::vector<WreckCircle>& circles = _site_memory.wrecks;
-    if (structure_wrecks.size() != std::ssize(circles)) {
-        circles.clear();
+    WreckCircles& circles = _site_memory.wrecks;
+    if (structure_wrecks.size() != circles.size()) {
+        std::vector<WreckCircle> read;
+        read.reserve(structure_wrecks.size());
         for (int64_t i = 0; const Variant* record = structure_wrecks.peek(i); ++i) {
             const std::optional<StructureWreck> wreck = StructureWreck::read(*record);
-            circles.push_back(wreck ? WreckCircle{wreck->position, wreck->radius} : WreckCircle{{}, NAN});
+            read.push_back(wreck ? WreckCircle{wreck->position, wreck->radius} : WreckCircle{{}, NAN});
         }
+        circles = WreckCircles(std::move(read));
     }
-    // The circles that go here match the list again once the caller has removed their wrecks.
+    // The circles taken here match the list again once the caller has removed their wrecks.
     std::vector<ListedWreck> covered;
-    const int64_t first = std::min(from, std::ssize(circles));
-    int64_t index = first;
-    const auto goes = [&](const WreckCircle& circle) {
-        const int64_t listed = index++;
-        if (!overlaps(at, radius, circle.centre, circle.radius))
-            return false;
-        const std::optional<StructureWreck> wreck = StructureWreck::read(structure_wrecks[listed]);
+    for (const WreckCircles::Taken& circle : circles.take_under(at, radius, from)) {
+        const std::optional<StructureWreck> wreck = StructureWreck::read(structure_wrecks[circle.index]);
         if (wreck && wreck->position == circle.centre)
-            covered.push_back({*wreck, listed});
-        return true;
-    };
-    circles.erase(std::ranges::remove_if(circles.begin() + first, circles.end(), goes).begin(),
-                  circles.end());
+            covered.push_back({*wreck, circle.index});
+    }
     return covered;
 }
 
