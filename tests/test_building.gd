@@ -569,6 +569,56 @@ func test_a_change_that_lets_go_of_a_script_value_ends_when_its_script_renews_th
 		sim.reset()
 
 
+## A script that replaces a value which only one of the simulation's Dictionaries held lets go of it while the
+## engine is still assigning over it, and no copy of it can be had until then. Script code that the release
+## runs finds that entry passed over: it is not read, written or saved, and an order leaves that builder be.
+func test_script_code_that_runs_while_a_script_replaces_an_entry_passes_over_it() -> void:
+	var builder := place(BUILDER, -200, 0)
+	var other := place(BUILDER, 200, 0)
+	var factory := place(FACTORY, 0, -100)
+	var site := site_of(HOUSE, -200, 12)
+	var replacing := func(entries: Dictionary, key: int, old: Array, release: Callable) -> Array:
+		var found := []
+		var wire := Tripwire.new()
+		wire.on_release = func(): found.append(release.call())
+		entries[key] = old + [wire]
+		wire = null
+		run(1)
+		entries[key] = []
+		return found
+	var plans := func(ask: Callable) -> Callable:
+		return func() -> Array:
+			sim.build_queue[other] = [[HOUSE, at(100, 0)]]
+			var found: Array = replacing.call(sim.build_queue, builder, [[HOUSE, at(20, 0)]], ask)
+			return found + [sim.build_queue[builder], plans_of(other)]
+	for row: Array in [
+		["queued order", plans.call(sim.order_build.bind([builder, other], HOUSE, at(52, 0), true)), [8192, [], [100.0, 52.0]]],
+		["plain order", plans.call(func():
+			put(builder, {build_target = site})
+			return [sim.order_build([builder, other], HOUSE, at(152, 0)), sim.build_target[builder]]), [[8192, site], [], [152.0]]],
+		["line of what it reads", plans.call(func(): return sim.order_build_line([other], HOUSE, sim.build_queue[builder], true)), [0, [], [100.0]]],
+		["tick", plans.call(run.bind(1)), [null, [], [100.0]]],
+		["planned jobs", plans.call(func(): return sim.planned_jobs(0).map(func(job): return job[1].x)), [[100.0], [], [100.0]]],
+		["snapshot", plans.call(func(): return bytes_to_var(sim.snapshot()).build_queue.keys()), [[other], [], [100.0]]],
+		["death", plans.call(func():
+			sim.destroy(builder)
+			run(1)
+			return sim.build_queue.has(builder)), [true, [], [100.0]]],
+		["production", func() -> Array:
+			var found: Array = replacing.call(sim.production_queue, factory, [TANK], sim.queue_unit.bind(factory, SCOUT))
+			return found + [sim.production_queue], [null, {factory: []}]],
+		# Last, as it ends the match.
+		["reset", plans.call(func(): sim.reset(); return sim.build_queue.keys()), [[builder], [], []]],
+	]:
+		same(row[1].call(), row[2], row[0])
+		# The engine's own, each time that the entry is read.
+		var errors := take(heard)
+		var engine_errors := func(error: String) -> bool: return error.contains("!success") or error.contains("\"_fp\" is null")
+		check(not errors.is_empty() and errors[0].contains("!success") and errors.all(engine_errors), [row[0], errors])
+		sim.build_queue.clear()
+		put(builder, {build_target = -1})
+
+
 func test_a_handler_may_replace_the_plans_being_worked() -> void:
 	var builder := place(BUILDER)
 	sim.construction_started.connect(func(_id): sim.order_build([builder], HOUSE, at(100, 0)), CONNECT_ONE_SHOT)

@@ -27,6 +27,14 @@ bool Array::remove_all(std::span<const int64_t> indices) {
 
 namespace {
 
+bool any_let_go(const Array& values) {
+    for (int64_t i = 0; const Variant* value = values.peek(i); ++i) {
+        if (value->is_let_go())
+            return true;
+    }
+    return false;
+}
+
 /// Looks into containers as many levels deep as `depth`, and at no more elements in all than `budget`. What
 /// lies past either may be anything, so a container that holds it may run script code.
 bool can_run(const Variant& value, int32_t depth, int64_t& budget) {
@@ -42,14 +50,16 @@ bool can_run(const Variant& value, int32_t depth, int64_t& budget) {
     case GDEXTENSION_VARIANT_TYPE_CALLABLE:
         return true;
     case GDEXTENSION_VARIANT_TYPE_ARRAY: {
-        // A typed one holds its element type, which may be a script.
+        // A typed one holds its element type, which may be a script. A copy of one that is being let go of
+        // holds nothing.
         const Array* array = value.peek<Array>();
-        return depth == 0 || array->is_typed() || (budget -= array->size()) < 0 || any_can_run(*array);
+        return array &&
+               (depth == 0 || array->is_typed() || (budget -= array->size()) < 0 || any_can_run(*array));
     }
     case GDEXTENSION_VARIANT_TYPE_DICTIONARY: {
         const Dictionary* entries = value.peek<Dictionary>();
-        return depth == 0 || entries->is_typed() || (budget -= 2 * entries->size()) < 0 ||
-               any_can_run(entries->keys()) || any_can_run(entries->values());
+        return entries && (depth == 0 || entries->is_typed() || (budget -= 2 * entries->size()) < 0 ||
+                           any_can_run(entries->keys()) || any_can_run(entries->values()));
     }
     default:
         return false;
@@ -57,6 +67,31 @@ bool can_run(const Variant& value, int32_t depth, int64_t& budget) {
 }
 
 } // namespace
+
+bool Variant::is_let_go() const {
+    return (is<Array>() && !peek<Array>()) || (is<Dictionary>() && !peek<Dictionary>());
+}
+
+void Dictionary::clear() {
+    // Released last, since that can run script code, which must find the Dictionary whole.
+    const Array names = keys();
+    const Array entries = values();
+    if (!any_let_go(entries))
+        return static_cast<void>(_release_through(engine::api.Dictionary_clear));
+    for (int64_t i = 0; const Variant* name = names.peek(i); ++i)
+        erase(*name);
+}
+
+Dictionary Dictionary::without_let_go() const {
+    const Array entries = values();
+    if (!any_let_go(entries))
+        return *this;
+    Dictionary kept;
+    const Array names = keys();
+    for (int64_t i = 0; const Variant* entry = entries.peek(i); ++i)
+        kept.set(names[i], *entry);
+    return kept;
+}
 
 bool can_run_script(const Variant& value) {
     // As deep as a queue of jobs. Looking stops early, since a container that a script shares with us takes

@@ -26,6 +26,7 @@ public:
 
     /// Whether both handles are one Array, rather than two with equal elements.
     bool is_same(const Array& other) const { return _shares(other); }
+    bool is_let_go() const { return _holds_nothing(); }
 
     /// Nil for an index outside the Array.
     Variant operator[](int64_t index) const {
@@ -80,6 +81,7 @@ public:
     int64_t size() const { return engine::ask_builtin<int64_t>(engine::api.Dictionary_size, this); }
     bool is_empty() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_empty, this); }
     bool is_typed() const { return engine::ask_builtin<bool>(engine::api.Dictionary_is_typed, this); }
+    bool is_let_go() const { return _holds_nothing(); }
     bool has(const Variant& key) const {
         return _can_check(key) && engine::ask_builtin<bool>(engine::api.Dictionary_has, this, key);
     }
@@ -106,23 +108,26 @@ public:
     Array values() const { return engine::ask_builtin<Array>(engine::api.Dictionary_values, this); }
 
     // What these let go of goes last, since that can run script code, which must find the Dictionary whole.
+    // They leave alone a key whose value is being let go of: a script is assigning it, and the engine ends
+    // that assignment over whatever was written there in the meantime, or in freed memory once it is erased.
     void set(const Variant& key, const Variant& value) {
-        if (!_can_check(key) || !_can_check(value))
+        if (!_can_check(key) || !_can_check(value) || value.is_let_go())
             return;
         const LetGoLast held{get(key)};
-        _release_through(engine::api.Dictionary_set, key, value);
+        if (!held.value().is_let_go())
+            _release_through(engine::api.Dictionary_set, key, value);
     }
-    /// False when there was no such key.
+    /// False when there was no such key, or it was left alone.
     bool erase(const Variant& key) {
         if (!_can_check(key))
             return false;
         const LetGoLast held{get(key)};
-        return _release_through(engine::api.Dictionary_erase, key);
+        return !held.value().is_let_go() && _release_through(engine::api.Dictionary_erase, key);
     }
-    void clear() {
-        const LetGoLast held{keys(), values()};
-        _release_through(engine::api.Dictionary_clear);
-    }
+    void clear();
+
+    /// The entries that are not being let go of: this very Dictionary, unless there is one that is.
+    Dictionary without_let_go() const;
 
 private:
     /// A typed Dictionary asks an object for its class.

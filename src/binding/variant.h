@@ -74,6 +74,9 @@ public:
 protected:
     static const engine::TypeFunctions& functions() { return engine::api.types[KIND]; }
 
+    /// Whether the handle refers to nothing, as no Array or Dictionary of the engine's does.
+    bool _holds_nothing() const { return _opaque == decltype(_opaque){}; }
+
     /// Whether both handles hold one value of the engine's, not merely equal ones.
     bool _shares(const Builtin& other) const { return _opaque == other._opaque; }
 
@@ -107,6 +110,14 @@ concept VariantValue = requires {
     VariantTraits<T>::TYPE;
 };
 
+/// An Array or a Dictionary. When a script assigns over the last handle of one, the engine lets go of it in
+/// mid-assignment, and an object that this releases can run script code that calls in here. Until then a copy
+/// of it is a handle of nothing, which any call reads through null, and in place it looks empty.
+template <typename T>
+concept Container = BuiltinValue<T> && requires(const T& value) {
+    value.is_let_go();
+};
+
 /// Any script value.
 class Variant {
 public:
@@ -122,6 +133,7 @@ public:
     }
 
     Variant(const Variant& other) { engine::api.variant_new_copy(this, &other); }
+    Variant(Variant&& other) noexcept : Variant() { swap(other); }
     Variant& operator=(Variant other) {
         swap(other);
         return *this;
@@ -146,15 +158,24 @@ public:
     bool is_null() const { return type() == GDEXTENSION_VARIANT_TYPE_NIL; }
     bool is_number() const { return is<int64_t>() || is<double>(); }
 
+    /// A copy of an Array or a Dictionary that the engine is letting go of. It gives no value, and neither it
+    /// nor anything in its place is stored.
+    bool is_let_go() const;
+
     /// A release engine takes such a value for a living object, and reads the freed memory.
     bool is_freed_object() const {
         return type() == GDEXTENSION_VARIANT_TYPE_OBJECT &&
                is_gone(engine::api.variant_get_object_instance_id(this));
     }
 
-    /// The engine's conversion. Narrower integers keep the low bits; what cannot convert gives zero.
+    /// The engine's conversion. Narrower integers keep the low bits; what cannot convert gives zero, and a
+    /// container that is being let go of a new, empty one.
     template <VariantValue T>
     T to() const {
+        if constexpr (Container<T>) {
+            if (is<T>())
+                return exactly<T>().value_or(T());
+        }
         const auto convert = [this](void* value) {
             functions<T>().from_variant(value, const_cast<Variant*>(this));
         };
@@ -167,18 +188,30 @@ public:
         }
     }
 
-    /// The value, provided that it has exactly this script type.
+    /// The value, provided that it has exactly this script type and is not being let go of.
     template <VariantValue T>
     std::optional<T> exactly() const {
-        return is<T>() ? std::optional<T>(to<T>()) : std::nullopt;
+        if constexpr (Container<T>) {
+            // In place, one that is being let go of looks empty; only a copy of it tells.
+            const T* value = peek<T>();
+            std::optional<T> copy = value ? std::optional<T>(*value) : std::nullopt;
+            return copy && !copy->is_let_go() ? copy : std::nullopt;
+        } else {
+            return is<T>() ? std::optional<T>(to<T>()) : std::nullopt;
+        }
     }
 
-    /// The value in place, or null when it has another type. Valid while this Variant is unchanged.
+    /// The value in place, or null when it has another type or is a copy of one being let go of. Valid
+    /// while this Variant is unchanged.
     template <BuiltinValue T>
     const T* peek() const {
         if (!is<T>())
             return nullptr;
-        return static_cast<const T*>(functions<T>().inside_variant(const_cast<Variant*>(this)));
+        const T* value = static_cast<const T*>(functions<T>().inside_variant(const_cast<Variant*>(this)));
+        if constexpr (Container<T>)
+            return value->is_let_go() ? nullptr : value;
+        else
+            return value;
     }
 
     /// Calls a method of the value by name. Gives nothing, silently, when the call cannot be made.

@@ -106,7 +106,13 @@ PackedByteArray SimNative::snapshot() const {
     for_each_shot_column([&](const char* name, auto column) {
         saved.set(name, first_entries(this->*column, _shot_high_water));
     });
-    for_each_member<SAVED>([&](const char* name, auto member) { saved.set(name, this->*member); });
+    // The engine's encoder would read through an entry that a script is assigning over: that is left out.
+    for_each_member<SAVED>([&]<typename T>(const char* name, T MatchState::*member) {
+        if constexpr (std::same_as<T, Dictionary>)
+            saved.set(name, (this->*member).without_let_go());
+        else
+            saved.set(name, this->*member);
+    });
 
     Array saved_economies;
     for (const Ref<SimEconomy>& economy : _economy_list)

@@ -47,6 +47,10 @@ int32_t SimNative::_order_job(const PackedInt32Array& ids, int32_t definition, V
         if (ordered[id] || !_survives(builder))
             continue;
         ordered[id] = true;
+        // A script that replaces the builder's plans may give this order from the release of the old ones,
+        // which the engine is still assigning over: such a builder is passed over.
+        if (build_queue.get(id).is_let_go())
+            continue;
         const bool appends = queued && (build_target[id] >= 0 || build_queue.has(id));
         if (appends && _jobs_planned_by(team[id]) >= MAX_PLANNED_JOBS)
             continue;
