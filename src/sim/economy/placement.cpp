@@ -109,8 +109,8 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
 }
 
 /// How far from its centre a structure can meet a site: by its circle, or the far corners of its apron at any
-/// finite yaw. At none, or for a negative radius, the apron's test is no distance to a rectangle, and meets
-/// sites anywhere: such a structure is met where the coarse grid's search meets it.
+/// finite yaw. At none, or for a negative radius, the apron's test measures no distance to a rectangle: such a
+/// structure is met only where the coarse grid's own search would meet it.
 double SimNative::_reach_of(int32_t structure) const {
     const double radius = _radius_of(structure);
     if (!_has_apron(def_id[structure]))
