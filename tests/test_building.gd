@@ -65,6 +65,7 @@ func test_a_site_meets_every_structure_that_reaches_it() -> void:
 	var large := define(BUILDING, {radius = 40, footprint = 0})
 	var huge := define(BUILDING, {radius = 70, footprint = 0})
 	var crane := define(defs[BUILDER], {builds = [small, huge]})
+	var negative := define(BUILDING, {radius = -100, footprint = 0}) # Its search meets nothing.
 	place(define(BUILDING, {radius = 25}), -200, 33)
 	place(large, -200, -33)
 	# An apron's far corner lies farther off than the factory's radius and the apron's depth together.
@@ -75,7 +76,7 @@ func test_a_site_meets_every_structure_that_reaches_it() -> void:
 		[HOUSE, at(20, 3), ""], [HOUSE, at(20, 1.9), "ON A FACTORY APRON"], [HOUSE, at(23.9, 1.9), "ON A FACTORY APRON"],
 		[FACTORY, at(20, 4), "APRON BLOCKED"], [FACTORY, at(20, 7.9), "APRON BLOCKED"],
 		[HOUSE, at(140, -100), "ON A FACTORY APRON"],
-		[small, Vector3(-200, 0, -1e-45), "OBSTRUCTION"], [small, at(-200, 1), "OBSTRUCTION"], [small, at(-156, -33), ""],
+		[small, Vector3(-200, 0, -1e-45), "OBSTRUCTION"], [small, at(-200, 1), "OBSTRUCTION"], [small, at(-156, -33), ""], [negative, at(-200, 1), ""],
 		[tiny, at(224.4, 200), "ON A FACTORY APRON"],
 	]:
 		same(sim.placement_problem(row[0], row[1], 0), row[2], row)
@@ -122,8 +123,10 @@ func test_placement_answers_as_the_rules_do_over_every_structure() -> void:
 	var cell := func(id: int) -> Vector2: return (Vector2(sim.pos[id].x, sim.pos[id].z) / 32.0).floor()
 	order.sort_custom(func(a: int, b: int) -> bool: return [cell.call(a).x, cell.call(a).y, a] < [cell.call(b).x, cell.call(b).y, b])
 	var differ := []
+	# A negative radius makes the rules measure no distance: such a site meets what the coarse grid lists.
+	var sites := kinds.filter(func(kind: int) -> bool: return sim._d_radius[kind] >= 0)
 	for i in 3000:
-		var kind: int = kinds[dice.randi() % kinds.size()]
+		var kind: int = sites[dice.randi() % sites.size()]
 		var where := at(dice.randf_range(-180, 180), dice.randf_range(-180, 180))
 		var expected := _first_problem(kind, where, order)
 		if [sim.placement_problem(kind, where), sim.is_placement_clear(kind, where)] != [expected, expected == ""]:

@@ -25,8 +25,10 @@ void SimNative::_grid_insert(int32_t id) {
     // Listed as the coarse grid lists it, at the end of its cell. One that runs out of memory here leaves the
     // building grids to be derived again.
     if (!std::exchange(_building_grids.stale, true)) {
+        _hold(id);
         _building_grids.listings.add(id, _coarse_grid.cell_at(pos[id]));
-        for (ReachIndex* index : {&_building_grids.sites, &_building_grids.structures}) {
+        for (ReachIndex* index :
+             {&_building_grids.sites, &_building_grids.structures, &_building_grids.replaceable}) {
             index->listed_again(id);
             if (index->unfiled() > FEW_UNFILED)
                 index->file(_building_grids.listings);
@@ -42,12 +44,12 @@ const SimNative::BuildingGrids& SimNative::_current_building_grids() {
         grids.listings.clear();
         _coarse_grid.for_each_listed(
             [&](SpatialGrid::Cell cell, int32_t id) { grids.listings.add(id, cell); });
-        grids.sites.clear();
-        grids.structures.clear();
+        for (ReachIndex* index : {&grids.sites, &grids.structures, &grids.replaceable})
+            index->clear();
         for (int32_t id = 0; id < _high_water; ++id)
             _hold(id);
-        grids.sites.file(grids.listings);
-        grids.structures.file(grids.listings);
+        for (ReachIndex* index : {&grids.sites, &grids.structures, &grids.replaceable})
+            index->file(grids.listings);
         grids.stale = false;
     }
     return grids;
@@ -61,6 +63,8 @@ void SimNative::_hold(int32_t id) {
                                                                : std::nullopt);
     _building_grids.structures.hold(
         id, live && _is_structure(id) ? std::optional(std::pair(pos[id], _reach_of(id))) : std::nullopt);
+    _building_grids.replaceable.hold(id, live && _is_replaceable(id) ? std::optional(std::pair(pos[id], 0.0))
+                                                                     : std::nullopt);
 }
 
 void SimNative::_note_crowd_radius(int32_t definition) {

@@ -79,9 +79,9 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     _pursuit_walk_clear[id] = 0;
     team_present.set(on_team, 1);
     pos[id] = terrain().ground_at(at);
-    _set_starting_values(id, definition, complete);
     // The terrain script that stamps a building finds it whole, and may search around it, where the grids
-    // may still list the slot's last entity.
+    // may still list the slot's last entity. What the script writes into it gives way to its starting values.
+    _set_starting_values(id, definition, complete);
     if (!_building_grids.stale)
         _hold(id);
 
@@ -90,6 +90,7 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
         if (!_survives(entity))
             return {};
         _evict_units(id, pos[id], _d_radius[definition]);
+        _set_starting_values(id, definition, complete);
     }
     _note_crowd_radius(definition);
     _grid_insert(id);

@@ -28,14 +28,26 @@ void Listings::add(int32_t id, SpatialGrid::Cell cell) {
     _latest_of[id] = size() - 1;
 }
 
-std::optional<Listings::Listing> Listings::first_in(int32_t id, const SpatialGrid::Block& block) const {
+bool Listings::any_in(int32_t id, const SpatialGrid::Block& block) const {
+    for (int32_t entry = _latest_of[id]; entry != NONE; entry = _entries[entry].earlier) {
+        if (block.contains(_entries[entry].listing.cell))
+            return true;
+    }
+    return false;
+}
+
+Listings::Listing Listings::first_of(int32_t id, const SpatialGrid::Block& block) const {
     std::optional<Listing> first;
-    for_each_of(id, [&](int32_t entry) {
+    bool in_block = false;
+    for (int32_t entry = _latest_of[id]; entry != NONE; entry = _entries[entry].earlier) {
         const Listing& listing = _entries[entry].listing;
-        if (block.contains(listing.cell) && (!first || listing < *first))
+        const bool inside = block.contains(listing.cell);
+        if (!first || (inside && !in_block) || (inside == in_block && listing < *first)) {
             first = listing;
-    });
-    return first;
+            in_block = inside;
+        }
+    }
+    return first.value_or(Listing{});
 }
 
 ReachIndex::Box ReachIndex::Box::around(Vector3 point, double across, double behind, double ahead) {
@@ -57,7 +69,6 @@ void ReachIndex::hold(int32_t id, std::optional<std::pair<Vector3, double>> circ
         held.centre = Vector3(centre.x, 0.0f, centre.z);
         held.reach = placed ? static_cast<float>(widened(reach)) : NAN;
     }
-    ++held.version;
     _note_unfiled(id);
 }
 
@@ -68,49 +79,45 @@ void ReachIndex::_note_unfiled(int32_t id) {
 
 void ReachIndex::file(const Listings& listings) {
     std::vector<std::vector<int32_t>> levels(_levels.size());
-    std::vector<Vector3> centres;
+    std::vector<Vector3> centres(_circles.size());
     std::vector<int32_t> everywhere;
     std::vector<int32_t> by_listing;
-    std::vector<uint32_t> versions;
-    centres.reserve(listings.size());
-    versions.reserve(listings.size());
     for (int32_t entry = 0; entry < listings.size(); ++entry) {
         const Circle& circle = _circles[listings.id_of(entry)];
-        centres.push_back(circle.centre);
-        versions.push_back(circle.version);
-        if (!circle.held)
-            continue;
-        if (std::isnan(circle.reach)) {
+        if (circle.held && std::isnan(circle.reach))
             by_listing.push_back(entry);
+    }
+    // Entities listed since the grid was read come after it, whatever their cells.
+    std::ranges::stable_sort(by_listing, {}, [&](int32_t entry) { return listings.listing(entry); });
+    for (int32_t id = 0; id < std::ssize(_circles); ++id) {
+        const Circle& circle = _circles[id];
+        centres[id] = circle.centre;
+        if (!circle.held || std::isnan(circle.reach) || !listings.is_listed(id))
             continue;
-        }
         // The first level whose cells are as wide as the circle.
         size_t level = 0;
         while (level < LEVELS && _first_cell * double(1 << level) < 2.0 * circle.reach)
             ++level;
         if (level == LEVELS) {
-            everywhere.push_back(entry);
+            everywhere.push_back(id);
             continue;
         }
         while (_levels.size() <= level)
             _levels.emplace_back(_first_cell << _levels.size());
         levels.resize(_levels.size());
-        levels[level].push_back(entry);
+        levels[level].push_back(id);
     }
-    // Entities listed since the grid was read come after it, whatever their cells.
-    std::ranges::stable_sort(by_listing, {}, [&](int32_t entry) { return listings.listing(entry); });
 
     std::vector<double> level_reach(_levels.size());
     for (size_t level = 0; level < _levels.size(); ++level) {
-        for (const int32_t entry : levels[level])
-            level_reach[level] = std::max(level_reach[level], double{_circles[listings.id_of(entry)].reach});
+        for (const int32_t id : levels[level])
+            level_reach[level] = std::max(level_reach[level], double{_circles[id].reach});
         if (!levels[level].empty() || _levels[level].size() != 0)
             _levels[level].rebuild(levels[level], centres);
     }
     _level_reach = std::move(level_reach);
     _everywhere = std::move(everywhere);
     _by_listing = std::move(by_listing);
-    _filed_version = std::move(versions);
     for (const int32_t id : _unfiled)
         _circles[id].unfiled = false;
     _unfiled.clear();

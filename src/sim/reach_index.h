@@ -24,15 +24,15 @@ public:
     /// Lists the id after every listing so far.
     void add(int32_t id, SpatialGrid::Cell cell);
     int32_t size() const { return static_cast<int32_t>(_entries.size()); }
+    bool is_listed(int32_t id) const { return _latest_of[id] != NONE; }
     int32_t id_of(int32_t entry) const { return _entries[entry].id; }
     const Listing& listing(int32_t entry) const { return _entries[entry].listing; }
 
-    void for_each_of(int32_t id, auto visit) const {
-        for (int32_t entry = _latest_of[id]; entry != NONE; entry = _entries[entry].earlier)
-            visit(entry);
-    }
-    /// The first of the id's listings that lies in the block: where the grid's own search meets it first.
-    std::optional<Listing> first_in(int32_t id, const SpatialGrid::Block& block) const;
+    /// Whether one of the id's listings lies in the block: whether the grid's own search there meets it.
+    bool any_in(int32_t id, const SpatialGrid::Block& block) const;
+    /// Where the grid's own search around the block meets the id first, or, where it does not meet it at all,
+    /// the first of its listings.
+    Listing first_of(int32_t id, const SpatialGrid::Block& block) const;
 
 private:
     static constexpr int32_t NONE = -1;
@@ -74,41 +74,45 @@ public:
     };
 
     /// The first level's cells are this wide, and each level's twice as wide as the last's.
-    ReachIndex(int32_t capacity, int32_t first_cell) : _circles(capacity), _first_cell(first_cell) {
+    ReachIndex(int32_t capacity, int32_t first_cell)
+        : _circles(capacity), _met_in(capacity), _first_cell(first_cell) {
         _unfiled.reserve(capacity); // So that holding an entity cannot fail.
     }
 
     /// Holds no entity, until filed again.
     void clear();
-    /// Holds the entity by the circle of that reach around its centre: NaN for none, or by none.
+    /// Holds the entity by the circle of that reach around its centre, or by its listings alone where the
+    /// reach is NaN; without a circle, not at all.
     void hold(int32_t id, std::optional<std::pair<Vector3, double>> circle);
     /// Files what is held in the levels. Until then, a search looks at each entity held or listed anew.
     void file(const Listings& listings);
     size_t unfiled() const { return _unfiled.size(); }
+    /// Notes that the id is listed anew.
+    void listed_again(int32_t id) { _note_unfiled(id); }
 
-    /// Visits `visit(id, listing)` for each entity that may reach into the box, and each that is held by its
-    /// listings alone where one lies in the block, with the first of its listings in the block, if any. Stops
-    /// when `visit` answers true, and tells whether it did.
+    /// Visits `visit(id)` once for each entity that may reach into the box, and each that is held by its
+    /// listings alone where one lies in the block. Stops when `visit` answers true, and tells
+    /// whether it did. `visit` must not search this index.
     bool any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block, auto visit) const;
 
-    /// Of those that `any_of` visits, the one that `accepts(id, listing)` takes and that comes first in the
-    /// coarse grid's order, or -1. With `any`, the first one found.
+    /// Of those that `any_of` visits, the one that `accepts(id)` takes and that the coarse grid's own search
+    /// around the block meets first, or else lists first; -1 for none. With `any`, the first one found.
     int32_t first(const Listings& listings, const Box& box, const SpatialGrid::Block& block, auto accepts,
                   bool any = false) const {
         int32_t found = -1;
         Listing first_listing{};
-        any_of(listings, box, block, [&](int32_t id, const Listing& listing) {
-            if ((found < 0 || listing < first_listing) && accepts(id, listing)) {
+        any_of(listings, box, block, [&](int32_t id) {
+            if (!accepts(id))
+                return false;
+            const Listing listing = listings.first_of(id, block);
+            if (found < 0 || listing < first_listing) {
                 found = id;
                 first_listing = listing;
             }
-            return any && found >= 0;
+            return any;
         });
         return found;
     }
-
-    /// Notes that the id is listed anew.
-    void listed_again(int32_t id) { _note_unfiled(id); }
 
 private:
     static constexpr int32_t LEVELS = 20;
@@ -116,9 +120,8 @@ private:
     struct Circle {
         Vector3 centre;
         float reach = NAN; // Widened for rounding; NaN where the entity is held by its listings alone.
-        uint32_t version = 0;
         bool held = false;
-        bool unfiled = false;
+        bool unfiled = false; // Held or listed anew since the last filing, which it may not follow.
     };
 
     void _note_unfiled(int32_t id);
@@ -126,31 +129,33 @@ private:
     std::vector<Circle> _circles; // By id.
     std::vector<int32_t> _unfiled;
     int32_t _first_cell;
-    std::vector<SpatialGrid> _levels;     // Of listings.
-    std::vector<double> _level_reach;     // The largest reach filed in each level.
-    std::vector<int32_t> _everywhere;     // Listings of circles too large for any level.
-    std::vector<int32_t> _by_listing;     // Listings of what is held by them alone, in the grid's order.
-    std::vector<uint32_t> _filed_version; // By listing: the version of its circle that was filed.
+    std::vector<SpatialGrid> _levels; // Of ids.
+    std::vector<double> _level_reach; // The largest reach filed in each level.
+    std::vector<int32_t> _everywhere; // The ids of circles too large for any level.
+    std::vector<int32_t> _by_listing; // Listings of what is held by them alone, in the grid's order.
+    // One held by its listings alone is visited once in a search, however often it is listed.
+    mutable std::vector<uint32_t> _met_in; // By id: the last search that visited it.
+    mutable uint32_t _searches = 0;
 };
 
 bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block,
                         auto visit) const {
-    const auto consider = [&](int32_t entry) {
-        const int32_t id = listings.id_of(entry);
+    const auto near = [&](const Circle& circle) { return box.meets(circle.centre, circle.reach); };
+    // What has been held or listed anew since the last filing is looked at apart.
+    const auto filed = [&](int32_t id) {
         const Circle& circle = _circles[id];
-        const bool near = std::isnan(circle.reach) ? block.contains(listings.listing(entry).cell)
-                                                   : box.meets(circle.centre, circle.reach);
-        return near && visit(id, listings.first_in(id, block).value_or(listings.listing(entry)));
+        return circle.held && !circle.unfiled && near(circle) && visit(id);
     };
-    // What was filed under a circle that the entity holds no more is passed over.
-    const auto filed = [&](int32_t entry) {
-        const Circle& circle = _circles[listings.id_of(entry)];
-        return circle.held && !circle.unfiled && _filed_version[entry] == circle.version && consider(entry);
+    const auto unfiled = [&](int32_t id) {
+        const Circle& circle = _circles[id];
+        // One not listed yet is not met, as the coarse grid does not meet it.
+        return circle.held && listings.is_listed(id) &&
+               (std::isnan(circle.reach) ? listings.any_in(id, block) : near(circle)) && visit(id);
     };
     if (box.is_unbounded()) {
-        // A reach beyond every level's: each listing is looked at once.
-        for (int32_t entry = 0; entry < listings.size(); ++entry) {
-            if (_circles[listings.id_of(entry)].held && consider(entry))
+        // A reach beyond every level's: each entity is looked at once.
+        for (int32_t id = 0; id < std::ssize(_circles); ++id) {
+            if (unfiled(id))
                 return true;
         }
         return false;
@@ -159,29 +164,28 @@ bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialG
     for (size_t level = 0; level < _levels.size(); ++level) {
         const SpatialGrid& cells = _levels[level];
         const double reach = _level_reach[level];
-        if (cells.size() == 0)
-            continue;
-        if (cells.any_run({cells.cell_at(box.west - reach, box.south - reach),
+        if (cells.size() != 0 &&
+            cells.any_run({cells.cell_at(box.west - reach, box.south - reach),
                            cells.cell_at(box.east + reach, box.north + reach)},
                           [&](std::span<const int32_t> run) { return std::ranges::any_of(run, filed); }))
             return true;
     }
     if (std::ranges::any_of(_everywhere, filed))
         return true;
+
+    if (++_searches == 0)
+        std::ranges::fill(_met_in, _searches++);
     const auto in_order = [&](int32_t entry) { return listings.listing(entry).cell; };
     for (auto entry = std::ranges::lower_bound(_by_listing, block.first, {}, in_order);
          entry != _by_listing.end() && in_order(*entry) <= block.last; ++entry) {
-        if (filed(*entry))
+        const int32_t id = listings.id_of(*entry);
+        if (_circles[id].unfiled || !block.contains(in_order(*entry)) || _met_in[id] == _searches)
+            continue;
+        _met_in[id] = _searches;
+        if (visit(id))
             return true;
     }
-    for (const int32_t id : _unfiled) {
-        bool stopped = false;
-        if (_circles[id].held)
-            listings.for_each_of(id, [&](int32_t entry) { stopped = stopped || consider(entry); });
-        if (stopped)
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(_unfiled, unfiled);
 }
 
 } // namespace rts

@@ -251,6 +251,7 @@ private:
         Listings listings{MAX_ENTITIES};
         ReachIndex sites{MAX_ENTITIES, FINE_CELL_SIZE};           // Unfinished entities, by their centres.
         ReachIndex structures{MAX_ENTITIES, STRUCTURE_CELL_SIZE}; // By how far their bodies and aprons reach.
+        ReachIndex replaceable{MAX_ENTITIES, FINE_CELL_SIZE}; // Factories and extractors, by their centres.
         bool stale = true;
     };
     /// Spawned entities that a search looks at one by one, before the building grids file them.
@@ -263,7 +264,7 @@ private:
     /// Rules move what the building grids hold, or turn it, through these, so that the grids follow: a yaw
     /// that is not finite gives an apron a reach of its own.
     void _moved(int32_t id) {
-        if (_is_structure(id) || progress[id] < 1.0f)
+        if (_is_structure(id) || _is_replaceable(id) || progress[id] < 1.0f)
             _building_grids.stale = true;
     }
     void _set_yaw(int32_t id, float value) {
@@ -344,9 +345,10 @@ private:
     /// The refusal of a placement whose rules could not all be tested.
     static constexpr const char* PLACEMENT_NOT_CHECKED = "OUT OF MEMORY";
     bool _has_apron(int32_t definition) const { return _is_definition(definition) && _d_apron[definition]; }
-    /// What a site may meet or replace.
-    bool _is_structure(int32_t id) const {
-        return _d_is_building[def_id[id]] != 0 || _is_kind(id, KIND_FACTORY) || _is_kind(id, KIND_EXTRACTOR);
+    bool _is_structure(int32_t id) const { return _d_is_building[def_id[id]] != 0; }
+    /// What an upgrade may replace.
+    bool _is_replaceable(int32_t id) const {
+        return _is_kind(id, KIND_FACTORY) || _is_kind(id, KIND_EXTRACTOR);
     }
     double _reach_of(int32_t structure) const;
     /// The first problem by the order of the rules, or any, where only whether there is one matters.

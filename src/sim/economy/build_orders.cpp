@@ -264,9 +264,11 @@ void SimNative::_walk_to_site(int32_t builder, Vector3 site) {
 /// An unfinished site that a job for this place would only duplicate, whatever its radius.
 int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) {
     const double within = _d_radius[definition] + SAME_SITE_MARGIN;
+    if (!(within >= 0.0))
+        return NONE;
     const BuildingGrids& grids = _current_building_grids();
-    return grids.sites.first(grids.listings, ReachIndex::Box::around(at, std::abs(within)),
-                             _coarse_grid.block_around(at, SAME_SITE_MARGIN), [&](int32_t id, const auto&) {
+    return grids.sites.first(grids.listings, ReachIndex::Box::around(at, within),
+                             _coarse_grid.block_around(at, SAME_SITE_MARGIN), [&](int32_t id) {
                                  return def_id[id] == definition && team[id] == for_team && _is_live(id) &&
                                         progress[id] < 1.0f && pos[id].distance_to(at) <= within;
                              });

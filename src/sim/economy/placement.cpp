@@ -97,25 +97,32 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
             return "ON A FACTORY APRON";
         return nullptr;
     };
+    const double reach = radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN;
+    if (!(radius >= 0.0)) {
+        // A negative radius makes the rules' tests measure no distance: they meet what the coarse grid lists.
+        for (const int32_t other : _gather_cells(_coarse_grid, at, reach)) {
+            if (const char* problem = problem_with(other))
+                return problem;
+        }
+        return nullptr;
+    }
     // A structure meets the new one where its reach meets the new one's circle or apron.
-    const double across = std::abs(radius);
-    const auto box =
-        ReachIndex::Box::around(at, across, across, apron ? std::max(across, radius + APRON_DEPTH) : across);
+    const auto box = ReachIndex::Box::around(at, radius, radius, apron ? radius + APRON_DEPTH : radius);
     const BuildingGrids& grids = _current_building_grids();
     const int32_t first = grids.structures.first(
-        grids.listings, box, _coarse_grid.block_around(at, radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN),
-        [&](int32_t other, const auto&) { return problem_with(other) != nullptr; }, wanted == Wanted::ANY);
+        grids.listings, box, _coarse_grid.block_around(at, reach),
+        [&](int32_t other) { return problem_with(other) != nullptr; }, wanted == Wanted::ANY);
     return first == NONE ? nullptr : problem_with(first);
 }
 
 /// How far from its centre a structure can meet a site: by its circle, or the far corners of its apron at any
-/// finite yaw. At none, or for a negative radius, the apron's test measures no distance to a rectangle: such a
-/// structure is met only where the coarse grid's own search would meet it.
+/// finite yaw. A negative radius, or an apron at no finite yaw, makes the rules' tests measure no distance:
+/// such a structure is met only where the coarse grid's own search would meet it.
 double SimNative::_reach_of(int32_t structure) const {
     const double radius = _radius_of(structure);
-    if (!_has_apron(def_id[structure]))
-        return std::abs(radius);
-    return std::isfinite(yaw[structure]) && radius >= 0.0 ? std::hypot(radius + APRON_DEPTH, radius) : NAN;
+    if (!(radius >= 0.0) || (_has_apron(def_id[structure]) && !std::isfinite(yaw[structure])))
+        return NAN;
+    return _has_apron(def_id[structure]) ? std::hypot(radius + APRON_DEPTH, radius) : radius;
 }
 
 /// A factory replaces the one of the tier below on the very same spot; an extractor replaces any
@@ -138,12 +145,11 @@ int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_tea
     // Only what the coarse grid's own search would meet.
     const SpatialGrid::Block block = _coarse_grid.block_around(at, reach);
     const BuildingGrids& grids = _current_building_grids();
-    return grids.structures.first(grids.listings, ReachIndex::Box::around(at, within), block,
-                                  [&](int32_t id, const ReachIndex::Listing& listing) {
-                                      return block.contains(listing.cell) && _is_active(id) &&
-                                             team[id] == by_team && _is_kind(id, kind) &&
-                                             replaces(def_id[id], pos[id].distance_to(at));
-                                  });
+    return grids.replaceable.first(
+        grids.listings, ReachIndex::Box::around(at, within), block, [&](int32_t id) {
+            return _is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
+                   replaces(def_id[id], pos[id].distance_to(at)) && grids.listings.any_in(id, block);
+        });
 }
 
 } // namespace rts
