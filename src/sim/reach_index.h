@@ -102,14 +102,17 @@ public:
         int32_t found = -1;
         Listing first_listing{};
         any_of(listings, box, block, [&](int32_t id) {
-            if (!accepts(id))
-                return false;
+            if (any) {
+                found = accepts(id) ? id : found;
+                return found >= 0;
+            }
+            // Only one that comes before the first found so far needs asking.
             const Listing listing = listings.first_of(id, block);
-            if (found < 0 || listing < first_listing) {
+            if ((found < 0 || listing < first_listing) && accepts(id)) {
                 found = id;
                 first_listing = listing;
             }
-            return any;
+            return false;
         });
         return found;
     }
