@@ -106,11 +106,10 @@ public:
                 found = accepts(id) ? id : found;
                 return found >= 0;
             }
-            // Only one that comes before the first found so far needs asking.
-            const Listing listing = listings.first_of(id, block);
-            if ((found < 0 || listing < first_listing) && accepts(id)) {
+            // Once one is found, only one that comes before it needs asking.
+            if ((found < 0 || listings.first_of(id, block) < first_listing) && accepts(id)) {
                 found = id;
-                first_listing = listing;
+                first_listing = listings.first_of(id, block);
             }
             return false;
         });
@@ -178,11 +177,20 @@ bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialG
 
     if (++_searches == 0)
         std::ranges::fill(_met_in, _searches++);
+    // The listings of each column of the block that holds any, from the first row of the block to its last.
     const auto in_order = [&](int32_t entry) { return listings.listing(entry).cell; };
     for (auto entry = std::ranges::lower_bound(_by_listing, block.first, {}, in_order);
-         entry != _by_listing.end() && in_order(*entry) <= block.last; ++entry) {
-        const int32_t id = listings.id_of(*entry);
-        if (_circles[id].unfiled || !block.contains(in_order(*entry)) || _met_in[id] == _searches)
+         entry != _by_listing.end() && in_order(*entry) <= block.last;) {
+        const SpatialGrid::Cell cell = in_order(*entry);
+        if (!block.contains(cell)) {
+            const SpatialGrid::Cell next = cell.z < block.first.z
+                                               ? SpatialGrid::Cell{cell.x, block.first.z}
+                                               : SpatialGrid::Cell{cell.x + 1, block.first.z};
+            entry = std::ranges::lower_bound(entry, _by_listing.end(), next, {}, in_order);
+            continue;
+        }
+        const int32_t id = listings.id_of(*entry++);
+        if (_circles[id].unfiled || _met_in[id] == _searches)
             continue;
         _met_in[id] = _searches;
         if (visit(id))

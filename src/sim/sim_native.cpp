@@ -85,7 +85,6 @@ void SimNative::_columns_rewritten() {
 /// script. What ran may have done anything, so columns are looked up again, and so is what sites hold.
 void SimNative::_after_script() {
     _refresh_pointers();
-    _site_memory.surveys.clear();
     _site_memory.without_slot.reset();
 }
 

@@ -362,7 +362,6 @@ private:
         int32_t site; // One to join.
         bool clear;   // For a new one.
     };
-    using SurveyKey = std::tuple<int32_t, Vector3::Bits, int32_t>; // Definition, site and team.
     /// The jobs that each team's queues hold, as the first order of a tick that appends counted them. Each
     /// queue that an order changes is counted again.
     struct JobCount {
@@ -373,7 +372,6 @@ private:
     struct SiteMemory {
         WreckCircles wrecks;                  // A circle for each entry of structure_wrecks.
         std::optional<BuildJob> without_slot; // As its first builder found the table full.
-        std::map<SurveyKey, Survey> surveys;  // Until script code runs or a builder works.
     };
     std::vector<int32_t> _capable_builders(const PackedInt32Array& ids, int32_t definition) const;
     int32_t _order_job(const PackedInt32Array& ids, int32_t definition, Vector3 at, bool queued);

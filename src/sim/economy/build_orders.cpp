@@ -175,14 +175,10 @@ void SimNative::_start_idle_builders() {
         _after_script();
 }
 
-/// A crowd of builders, or a queue, often asks about the same few jobs many times.
+/// What a team finds at the place of a job: each search meets only what can touch the site.
 SimNative::Survey SimNative::_survey(const BuildJob& job, int32_t for_team) {
-    const SurveyKey key{job.definition, job.site.bits(), for_team};
-    if (const auto known = _site_memory.surveys.find(key); known != _site_memory.surveys.end())
-        return known->second;
     const int32_t site = _find_site(job.definition, job.site, for_team);
-    const Survey found{site, site == NONE && is_placement_clear(job.definition, job.site, for_team)};
-    return _site_memory.surveys[key] = found;
+    return {site, site == NONE && is_placement_clear(job.definition, job.site, for_team)};
 }
 
 bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job) {

@@ -76,7 +76,6 @@ void SimNative::_face_work(int32_t builder, int32_t target) {
     const Vector3 offset = pos[target] - pos[builder];
     if (offset.length_squared() > MIN_FACING_DISTANCE_SQUARED)
         _set_yaw(builder, yaw_of(offset));
-    _site_memory.surveys.clear(); // A factory's apron turns with it.
 }
 
 void SimNative::_finish_upgrade(int32_t site) {

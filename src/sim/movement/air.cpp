@@ -115,6 +115,7 @@ void SimNative::_step_air(int32_t id, int32_t def, double delta) {
     next.y = _hold_altitude(id, def, next, flight, delta);
 
     pos[id] = next;
+    _moved(id);
     velocity[id] = Vector3((next.x - from.x) / delta, 0.0f, (next.z - from.z) / delta);
     _check_stuck(id, from, goal, _d_speed[def], delta);
 }

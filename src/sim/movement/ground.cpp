@@ -38,7 +38,6 @@ void SimNative::_apply_movement(double delta) {
             _step_air(id, def_id[id], delta);
         else
             _step_ground(id, def_id[id], delta);
-        _moved(id);
     }
 }
 
@@ -63,6 +62,7 @@ void SimNative::_step_ground(int32_t id, int32_t def, double delta) {
 
     const Vector3 from = pos[id];
     pos[id] = _terrain_move(from, v * delta, _d_radius[def]);
+    _moved(id);
     const Vector3 moved = (pos[id] - from).flat();
     velocity[id] = Vector3(moved.x / delta, 0.0f, moved.z / delta);
 
@@ -82,8 +82,10 @@ Vector3 SimNative::_yield_to_crowd(int32_t id, float radius, bool idle) {
         return {};
 
     const Vector3 nudged = pos[id] + (push * NUDGE_SHARE).limit_length(MAX_NUDGE);
-    if (_step_clear(pos[id], nudged, radius))
+    if (_step_clear(pos[id], nudged, radius)) {
         pos[id] = terrain().ground_at(nudged);
+        _moved(id);
+    }
     return push / strength * (std::min(double{strength} / radius, 1.0) * DRIFT_SHARE);
 }
 
