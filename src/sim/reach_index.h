@@ -75,7 +75,7 @@ public:
 
     /// The first level's cells are this wide, and each level's twice as wide as the last's.
     ReachIndex(int32_t capacity, int32_t first_cell)
-        : _circles(capacity), _met_in(capacity), _first_cell(first_cell) {
+        : _circles(capacity), _first_cell(first_cell), _met_in(capacity) {
         _unfiled.reserve(capacity); // So that holding an entity cannot fail.
     }
 
