@@ -91,8 +91,8 @@ public:
     void listed_again(int32_t id) { _note_unfiled(id); }
 
     /// Visits `visit(id)` once for each entity that may reach into the box, and each that is held by its
-    /// listings alone where one lies in the block. Stops when `visit` answers true, and tells
-    /// whether it did. `visit` must not search this index.
+    /// listings alone where one lies in the block. Stops when `visit` answers true, and tells whether it did.
+    /// `visit` must not search this index.
     bool any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block, auto visit) const;
 
     /// Of those that `any_of` visits, the one that `accepts(id)` takes and that the coarse grid's own search
