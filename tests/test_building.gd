@@ -81,6 +81,8 @@ func test_a_site_meets_every_structure_that_reaches_it() -> void:
 	]:
 		same(sim.placement_problem(row[0], row[1], 0), row[2], row)
 	same(sim.build_now([place(crane, -200, 10)], small, at(-200, 1)), -1)
+	# What was last in the way is asked about first, as the search would ask: an apron of no finite yaw only near.
+	same([sim.is_placement_clear(HOUSE, at(140, -100), 0), sim.is_placement_clear(HOUSE, at(300, -100), 0)], [false, true])
 
 	# A job beside a large site of its own kind joins it.
 	var builder := place(crane, 60, 80)

@@ -95,6 +95,13 @@ public:
     /// `visit` must not search this index.
     bool any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block, auto visit) const;
 
+    /// Whether `any_of` around the block may visit the entity, if it reaches into the box.
+    bool may_visit(const Listings& listings, int32_t id, const SpatialGrid::Block& block) const {
+        const Circle& circle = _circles[id];
+        return circle.held && listings.is_listed(id) &&
+               (!std::isnan(circle.reach) || listings.any_in(id, block));
+    }
+
     /// Of those that `any_of` visits, the one that `accepts(id)` takes and that the coarse grid's own search
     /// around the block meets first, or else lists first; -1 for none. With `any`, the first one found.
     int32_t first(const Listings& listings, const Box& box, const SpatialGrid::Block& block, auto accepts,

@@ -252,6 +252,9 @@ private:
         ReachIndex sites{MAX_ENTITIES, FINE_CELL_SIZE};           // Unfinished entities, by their centres.
         ReachIndex structures{MAX_ENTITIES, STRUCTURE_CELL_SIZE}; // By how far their bodies and aprons reach.
         ReachIndex replaceable{MAX_ENTITIES, FINE_CELL_SIZE}; // Factories and extractors, by their centres.
+        static constexpr size_t BLOCKERS = 4;
+        std::array<int32_t, BLOCKERS> blockers{NONE, NONE, NONE,
+                                               NONE}; // Last found in a site's way, latest first.
         bool stale = true;
     };
     /// Spawned entities that a search looks at one by one, before the building grids file them.

@@ -108,11 +108,27 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
     }
     // A structure meets the new one where its reach meets the new one's circle or apron.
     const auto box = ReachIndex::Box::around(at, radius, radius, apron ? radius + APRON_DEPTH : radius);
+    const SpatialGrid::Block block = _coarse_grid.block_around(at, reach);
     const BuildingGrids& grids = _current_building_grids();
+    // Jobs that are dropped together are mostly in the way of the same few structures, which are asked about
+    // first when any problem will do. Each is asked as the search would ask it, so none gives another answer.
+    std::array<int32_t, BuildingGrids::BLOCKERS>& blockers = _building_grids.blockers;
+    const auto asked = [&](int32_t other) {
+        return other != NONE && grids.structures.may_visit(grids.listings, other, block) &&
+               problem_with(other);
+    };
+    if (wanted == Wanted::ANY) {
+        if (const auto known = std::ranges::find_if(blockers, asked); known != blockers.end())
+            return problem_with(*known);
+    }
     const int32_t first = grids.structures.first(
-        grids.listings, box, _coarse_grid.block_around(at, reach),
-        [&](int32_t other) { return problem_with(other) != nullptr; }, wanted == Wanted::ANY);
-    return first == NONE ? nullptr : problem_with(first);
+        grids.listings, box, block, [&](int32_t other) { return problem_with(other) != nullptr; },
+        wanted == Wanted::ANY);
+    if (first == NONE)
+        return nullptr;
+    std::shift_right(blockers.begin(), std::ranges::find(blockers, first), 1);
+    blockers.front() = first;
+    return problem_with(first);
 }
 
 /// How far from its centre a structure can meet a site: by its circle, or the far corners of its apron at any
