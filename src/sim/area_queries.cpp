@@ -27,8 +27,7 @@ void SimNative::_grid_insert(int32_t id) {
     if (!std::exchange(_building_grids.stale, true)) {
         _hold(id);
         _building_grids.listings.add(id, _coarse_grid.cell_at(pos[id]));
-        for (ReachIndex* index :
-             {&_building_grids.sites, &_building_grids.structures, &_building_grids.replaceable}) {
+        for (ReachIndex* index : _building_grids.indexes()) {
             index->listed_again(id);
             if (index->unfiled() > FEW_UNFILED)
                 index->file(_building_grids.listings);
@@ -44,11 +43,11 @@ const SimNative::BuildingGrids& SimNative::_current_building_grids() {
         grids.listings.clear();
         _coarse_grid.for_each_listed(
             [&](SpatialGrid::Cell cell, int32_t id) { grids.listings.add(id, cell); });
-        for (ReachIndex* index : {&grids.sites, &grids.structures, &grids.replaceable})
+        for (ReachIndex* index : grids.indexes())
             index->clear();
         for (int32_t id = 0; id < _high_water; ++id)
             _hold(id);
-        for (ReachIndex* index : {&grids.sites, &grids.structures, &grids.replaceable})
+        for (ReachIndex* index : grids.indexes())
             index->file(grids.listings);
         grids.stale = false;
     }
@@ -59,12 +58,12 @@ const SimNative::BuildingGrids& SimNative::_current_building_grids() {
 /// listed where the last one stood, and is held by the new one's circle under that listing too.
 void SimNative::_hold(int32_t id) {
     const bool live = _is_live(id);
-    _building_grids.sites.hold(id, live && progress[id] < 1.0f ? std::optional(std::pair(pos[id], 0.0))
-                                                               : std::nullopt);
-    _building_grids.structures.hold(
-        id, live && _is_structure(id) ? std::optional(std::pair(pos[id], _reach_of(id))) : std::nullopt);
-    _building_grids.replaceable.hold(id, live && _is_replaceable(id) ? std::optional(std::pair(pos[id], 0.0))
-                                                                     : std::nullopt);
+    const auto circle = [&](bool held, double reach) {
+        return held ? std::optional(std::pair(pos[id], reach)) : std::nullopt;
+    };
+    _building_grids.sites.hold(id, circle(live && progress[id] < 1.0f, 0.0));
+    _building_grids.structures.hold(id, circle(live && _is_structure(id), _reach_of(id)));
+    _building_grids.replaceable.hold(id, circle(live && _is_replaceable(id), 0.0));
 }
 
 void SimNative::_note_crowd_radius(int32_t definition) {

@@ -256,6 +256,8 @@ private:
         std::array<int32_t, BLOCKERS> blockers{NONE, NONE, NONE,
                                                NONE}; // Last found in a site's way, latest first.
         bool stale = true;
+
+        std::array<ReachIndex*, 3> indexes() { return {&sites, &structures, &replaceable}; }
     };
     /// Spawned entities that a search looks at one by one, before the building grids file them.
     static constexpr size_t FEW_UNFILED = 256;
