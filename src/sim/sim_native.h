@@ -11,7 +11,6 @@
 #include "sim/wreck_circles.h"
 #include "terrain/terrain_native.h"
 
-#include <map>
 #include <set>
 
 namespace rts {
