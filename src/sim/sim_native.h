@@ -3,12 +3,12 @@
 #include "binding/random_number_generator.h"
 #include "sim/columns.h"
 #include "sim/combat/sight.h"
+#include "sim/economy/wreck_circles.h"
 #include "sim/match_state.h"
 #include "sim/reach_index.h"
 #include "sim/records.h"
 #include "sim/sim_economy.h"
 #include "sim/spatial_grid.h"
-#include "sim/wreck_circles.h"
 #include "terrain/terrain_native.h"
 
 #include <set>

@@ -1,4 +1,4 @@
-#include "sim/wreck_circles.h"
+#include "sim/economy/wreck_circles.h"
 
 #include <algorithm>
 #include <numeric>
