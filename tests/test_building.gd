@@ -109,12 +109,7 @@ func test_a_site_meets_every_structure_that_reaches_it() -> void:
 
 ## What the rules find among every structure on the field, in the order of the coarse grid's cells.
 func test_placement_answers_as_the_rules_do_over_every_structure() -> void:
-	ground.deposits = []
-	var kinds := [
-		define(BUILDING, {radius = 0.5, footprint = 0}), define(BUILDING, {radius = 3, footprint = 0}),
-		define(BUILDING, {radius = 45, footprint = 0}), define(BUILDING, {radius = -2, footprint = 0}),
-		define(defs[FACTORY], {radius = 2, footprint = 0}), define(defs[FACTORY], {radius = 9, footprint = 0}),
-	]
+	var kinds := _structures_of_every_reach()
 	var dice := RandomNumberGenerator.new()
 	dice.seed = 7
 	for i in 300:
@@ -134,6 +129,62 @@ func test_placement_answers_as_the_rules_do_over_every_structure() -> void:
 		if [sim.placement_problem(kind, where), sim.is_placement_clear(kind, where)] != [expected, expected == ""]:
 			differ.append([kind, where, expected])
 	same(differ, [])
+
+
+## Single writes and spawns between questions, with no tick to derive the grids anew: each search meets what
+## stands now, and one that no finite circle holds only where the coarse grid lists it.
+func test_placement_answers_as_the_rules_do_after_each_change_in_place() -> void:
+	var kinds := _structures_of_every_reach() + [define(BUILDING, MOBILE, {radius = 1, footprint = 0}), TANK]
+	var dice := RandomNumberGenerator.new()
+	dice.seed = 11
+	var somewhere := func() -> Vector3: return at(dice.randf_range(-160, 160), dice.randf_range(-160, 160))
+	for i in 150:
+		place(kinds[dice.randi() % kinds.size()], somewhere.call().x, somewhere.call().z)
+	run(1)
+	# Where the coarse grid lists each entity, and in which turn: as the last rebuild found them, then spawns.
+	var listed := {}
+	var cell := func(p: Vector3) -> Vector2: return (Vector2(p.x, p.z) / 32.0).floor()
+	for id in sim.slot_count():
+		listed[id] = [cell.call(sim.pos[id]), id]
+	var changes := [
+		func(id: int): sim.put("pos", id, somewhere.call()),
+		func(id: int): sim.put("yaw", id, [dice.randf_range(-7, 7), NAN, INF][dice.randi() % 3]),
+		func(id: int): sim.put("def_id", id, kinds[dice.randi() % kinds.size()]),
+		func(id: int): sim.put("alive", id, 1 - sim.alive[id]),
+		func(_id: int):
+			var id := place(kinds[dice.randi() % kinds.size()], somewhere.call().x, somewhere.call().z)
+			listed[id] = [cell.call(sim.pos[id]), 10000 + id],
+	]
+	var differ := []
+	for i in 600:
+		changes[dice.randi() % changes.size()].call(dice.randi() % sim.slot_count())
+		var order := listed.keys()
+		order.sort_custom(func(a: int, b: int) -> bool:
+			return [listed[a][0].x, listed[a][0].y, listed[a][1]] < [listed[b][0].x, listed[b][0].y, listed[b][1]])
+		for j in 4:
+			var kind: int = kinds.slice(0, 7).filter(func(k: int) -> bool: return sim._d_radius[k] >= 0)[dice.randi() % 6]
+			var where := at(dice.randf_range(-180, 180), dice.randf_range(-180, 180))
+			# A structure of no finite reach is met only in the block of cells that the grid's own search visits.
+			var block := ceili((sim._d_radius[kind] + 28) / 32.0)
+			var met := order.filter(func(id: int) -> bool:
+				var def: int = sim.def_id[id]
+				var finite := sim._d_radius[def] >= 0 and (sim._d_kind[def] != KIND_FACTORY or is_finite(sim.yaw[id]))
+				var off: Vector2 = (listed[id][0] - cell.call(where)).abs()
+				return finite or maxf(off.x, off.y) <= block)
+			var expected := _first_problem(kind, where, met)
+			if [sim.placement_problem(kind, where), sim.is_placement_clear(kind, where)] != [expected, expected == ""]:
+				differ.append([i, kind, where, expected])
+	same(differ, [])
+
+
+## On a field without deposits: structures small, large and of negative radius, and factories with aprons.
+func _structures_of_every_reach() -> Array:
+	ground.deposits = []
+	return [
+		define(BUILDING, {radius = 0.5, footprint = 0}), define(BUILDING, {radius = 3, footprint = 0}),
+		define(BUILDING, {radius = 45, footprint = 0}), define(BUILDING, {radius = -2, footprint = 0}),
+		define(defs[FACTORY], {radius = 2, footprint = 0}), define(defs[FACTORY], {radius = 9, footprint = 0}),
+	]
 
 
 ## The neighbour rules, applied to every structure in turn.

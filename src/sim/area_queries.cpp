@@ -22,18 +22,14 @@ void SimNative::_rebuild_hashes() {
 void SimNative::_grid_insert(int32_t id) {
     _fine_grid.insert(id, pos[id]);
     _coarse_grid.insert(id, pos[id]);
-    // Listed as the coarse grid lists it, at the end of its cell. One that runs out of memory here leaves the
-    // building grids to be derived again.
-    if (!std::exchange(_building_grids.stale, true)) {
+    // Listed as the coarse grid lists it, at the end of its cell.
+    _follow([&] {
+        BuildingGrids& grids = _building_grids;
         _hold(id);
-        _building_grids.listings.add(id, _coarse_grid.cell_at(pos[id]));
-        for (ReachIndex* index : _building_grids.indexes()) {
-            index->listed_again(id);
-            if (index->unfiled() > FEW_UNFILED)
-                index->file(_building_grids.listings);
-        }
-        _building_grids.stale = false;
-    }
+        grids.listings.add(id, _coarse_grid.cell_at(pos[id]));
+        for (ReachIndex* index : grids.indexes())
+            index->listed_again(grids.listings, id);
+    });
 }
 
 /// Current only once all is whole, so that a derivation which runs out of memory is made again next time.
@@ -47,8 +43,6 @@ const SimNative::BuildingGrids& SimNative::_current_building_grids() {
             index->clear();
         for (int32_t id = 0; id < _high_water; ++id)
             _hold(id);
-        for (ReachIndex* index : grids.indexes())
-            index->file(grids.listings);
         grids.stale = false;
     }
     return grids;
@@ -57,13 +51,14 @@ const SimNative::BuildingGrids& SimNative::_current_building_grids() {
 /// As the entity in the slot stands now. A slot that takes another entity between two rebuilds is still
 /// listed where the last one stood, and is held by the new one's circle under that listing too.
 void SimNative::_hold(int32_t id) {
+    BuildingGrids& grids = _building_grids;
     const bool live = _is_live(id);
     const auto circle = [&](bool held, double reach) {
         return held ? std::optional(std::pair(pos[id], reach)) : std::nullopt;
     };
-    _building_grids.sites.hold(id, circle(live && progress[id] < 1.0f, 0.0));
-    _building_grids.structures.hold(id, circle(live && _is_structure(id), _reach_of(id)));
-    _building_grids.replaceable.hold(id, circle(live && _is_replaceable(id), 0.0));
+    grids.sites.hold(grids.listings, id, circle(live && progress[id] < 1.0f, 0.0));
+    grids.structures.hold(grids.listings, id, circle(live && _is_structure(id), _reach_of(id)));
+    grids.replaceable.hold(grids.listings, id, circle(live && _is_replaceable(id), 0.0));
 }
 
 void SimNative::_note_crowd_radius(int32_t definition) {

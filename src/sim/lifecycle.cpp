@@ -82,8 +82,7 @@ SimNative::Handle SimNative::_spawn(int32_t definition, int32_t on_team, Vector3
     // The terrain script that stamps a building finds it whole, and may search around it, where the grids
     // may still list the slot's last entity. What the script writes into it gives way to its starting values.
     _set_starting_values(id, definition, complete);
-    if (!_building_grids.stale)
-        _hold(id);
+    _changed(id);
 
     if (_is_building(id)) {
         _stamp(id);

@@ -67,17 +67,26 @@ void SimNative::_bind_properties(ClassBinder<SimNative>& bind) {
 void SimNative::put(const StringName& array, int32_t index, const Variant& value) {
     const std::string wanted = array.utf8();
     bool found = false;
-    for_each_slot_column([&]<typename T>(std::string_view name, Column<T> SimColumns::*member) {
+    const auto write = [&]<typename T>(std::string_view name, Column<T> SimColumns::*member) {
         if (name != wanted)
-            return;
+            return false;
         found = true;
         Column<T>& column = this->*member;
-        if (!in_range(index, column.size()))
-            return refuse(OWNER, "put", "an index from 0 to " + std::to_string(column.size() - 1), index);
+        if (!in_range(index, column.size())) {
+            refuse(OWNER, "put", "an index from 0 to " + std::to_string(column.size() - 1), index);
+            return false;
+        }
         // First, so that a copy which a script took earlier keeps the old element.
-        _columns_rewritten();
+        _refresh_pointers();
         column[index] = value.to<T>();
+        return true;
+    };
+    // One element changes one entity, which the building grids follow in place, or no entity at all.
+    for_each_entity_column([&](std::string_view name, auto member) {
+        if (write(name, member))
+            _changed(index);
     });
+    for_each_shot_column(write);
     if (!found)
         push_error("Sim.put: no array named " + wanted);
 }

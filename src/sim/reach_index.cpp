@@ -1,6 +1,7 @@
 #include "sim/reach_index.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace rts {
@@ -25,7 +26,7 @@ void Listings::clear() {
 
 void Listings::add(int32_t id, SpatialGrid::Cell cell) {
     _entries.push_back({{cell, _turns++}, id, _latest_of[id]});
-    _latest_of[id] = size() - 1;
+    _latest_of[id] = static_cast<int32_t>(_entries.size()) - 1;
 }
 
 bool Listings::any_in(int32_t id, const SpatialGrid::Block& block) const {
@@ -55,72 +56,101 @@ ReachIndex::Box ReachIndex::Box::around(Vector3 point, double across, double beh
             point.z + widened(ahead)};
 }
 
-void ReachIndex::clear() {
-    std::ranges::fill(_circles, Circle{});
-    _unfiled.clear();
+ReachIndex::Level::Level(double width)
+    : width(width), side(std::max(1, static_cast<int32_t>(std::ceil(2 * FIELD_EXTENT / width)))),
+      first_in(static_cast<size_t>(side) * side, NONE), in_column(side) {}
+
+/// Made whole at once, so that holding an entity by its circle cannot fail.
+ReachIndex::ReachIndex(int32_t capacity, int32_t first_cell)
+    : _circles(capacity), _links(capacity), _met_in(capacity) {
+    for (int32_t level = 0; level < LEVELS; ++level)
+        _levels.emplace_back(first_cell * double(1 << level));
+    _everywhere.reserve(capacity);
 }
 
-void ReachIndex::hold(int32_t id, std::optional<std::pair<Vector3, double>> circle) {
+void ReachIndex::clear() {
+    std::ranges::fill(_circles, Circle{});
+    std::ranges::fill(_links, Link{});
+    for (Level& level : _levels) {
+        std::ranges::fill(level.first_in, NONE);
+        std::ranges::fill(level.in_column, 0);
+        level.count = 0;
+        level.reach = 0.0;
+    }
+    _everywhere.clear();
+    _by_listing.clear();
+}
+
+void ReachIndex::hold(const Listings& listings, int32_t id,
+                      std::optional<std::pair<Vector3, double>> circle) {
     Circle& held = _circles[id];
-    held.held = circle.has_value();
+    const bool by_listings = held.held && std::isnan(held.reach);
+    _take_out(id);
+    held = {};
     if (circle) {
         const auto [centre, reach] = *circle;
         const bool placed = std::isfinite(centre.x) && std::isfinite(centre.z) && reach >= 0.0;
-        held.centre = Vector3(centre.x, 0.0f, centre.z);
-        held.reach = placed ? static_cast<float>(widened(reach)) : NAN;
+        held = {Vector3(centre.x, 0.0f, centre.z), placed ? static_cast<float>(widened(reach)) : NAN, true};
     }
-    _note_unfiled(id);
+    // What is held by its listings alone keeps them while it stays so.
+    if (by_listings && !(held.held && std::isnan(held.reach)))
+        _take_out_listings(listings, id);
+    else if (!by_listings && held.held && std::isnan(held.reach))
+        _file_listings(listings, id);
+    _file(id);
 }
 
-void ReachIndex::_note_unfiled(int32_t id) {
-    if (!std::exchange(_circles[id].unfiled, true))
-        _unfiled.push_back(id);
+void ReachIndex::listed_again(const Listings& listings, int32_t id) {
+    if (_circles[id].held && std::isnan(_circles[id].reach))
+        _file_listings(listings, id);
 }
 
-void ReachIndex::file(const Listings& listings) {
-    std::vector<std::vector<int32_t>> levels(_levels.size());
-    std::vector<Vector3> centres(_circles.size());
-    std::vector<int32_t> everywhere;
-    std::vector<int32_t> by_listing;
-    for (int32_t entry = 0; entry < listings.size(); ++entry) {
-        const Circle& circle = _circles[listings.id_of(entry)];
-        if (circle.held && std::isnan(circle.reach))
-            by_listing.push_back(entry);
-    }
-    // Entities listed since the grid was read come after it, whatever their cells.
-    std::ranges::stable_sort(by_listing, {}, [&](int32_t entry) { return listings.listing(entry); });
-    for (int32_t id = 0; id < std::ssize(_circles); ++id) {
-        const Circle& circle = _circles[id];
-        centres[id] = circle.centre;
-        if (!circle.held || std::isnan(circle.reach) || !listings.is_listed(id))
-            continue;
-        // The first level whose cells are as wide as the circle.
-        size_t level = 0;
-        while (level < LEVELS && _first_cell * double(1 << level) < 2.0 * circle.reach)
-            ++level;
-        if (level == LEVELS) {
-            everywhere.push_back(id);
-            continue;
-        }
-        while (_levels.size() <= level)
-            _levels.emplace_back(_first_cell << _levels.size());
-        levels.resize(_levels.size());
-        levels[level].push_back(id);
+/// In the first level whose cells are as wide as the circle.
+void ReachIndex::_file(int32_t id) {
+    const Circle& circle = _circles[id];
+    if (!circle.held || std::isnan(circle.reach))
+        return;
+    int32_t level = 0;
+    while (level < LEVELS && _levels[level].width < 2.0 * circle.reach)
+        ++level;
+    if (level == EVERYWHERE) {
+        _everywhere.push_back(id);
+        _links[id] = {EVERYWHERE};
+        return;
     }
 
-    std::vector<double> level_reach(_levels.size());
-    for (size_t level = 0; level < _levels.size(); ++level) {
-        for (const int32_t id : levels[level])
-            level_reach[level] = std::max(level_reach[level], double{_circles[id].reach});
-        if (!levels[level].empty() || _levels[level].size() != 0)
-            _levels[level].rebuild(levels[level], centres);
+    Level& cells = _levels[level];
+    const int32_t column = cells.line_at(circle.centre.x);
+    const int32_t cell = column * cells.side + cells.line_at(circle.centre.z);
+    const int32_t next = std::exchange(cells.first_in[cell], id);
+    if (next != NONE)
+        _links[next].previous = id;
+    _links[id] = {level, cell, NONE, next};
+    ++cells.in_column[column];
+    ++cells.count;
+    cells.reach = std::max(cells.reach, double{circle.reach});
+}
+
+void ReachIndex::_take_out(int32_t id) {
+    const Link link = std::exchange(_links[id], Link{});
+    if (link.level == EVERYWHERE) {
+        std::erase(_everywhere, id);
+    } else if (link.level != NONE) {
+        Level& cells = _levels[link.level];
+        (link.previous != NONE ? _links[link.previous].next : cells.first_in[link.cell]) = link.next;
+        if (link.next != NONE)
+            _links[link.next].previous = link.previous;
+        --cells.in_column[link.cell / cells.side];
+        --cells.count;
     }
-    _level_reach = std::move(level_reach);
-    _everywhere = std::move(everywhere);
-    _by_listing = std::move(by_listing);
-    for (const int32_t id : _unfiled)
-        _circles[id].unfiled = false;
-    _unfiled.clear();
+}
+
+void ReachIndex::_file_listings(const Listings& listings, int32_t id) {
+    listings.for_each_of(id, [&](const Listing& listing) { _by_listing.emplace(listing, id); });
+}
+
+void ReachIndex::_take_out_listings(const Listings& listings, int32_t id) {
+    listings.for_each_of(id, [&](const Listing& listing) { _by_listing.erase(listing); });
 }
 
 } // namespace rts

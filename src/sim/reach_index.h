@@ -1,7 +1,9 @@
 #pragma once
 
 #include "sim/spatial_grid.h"
+#include "terrain/field.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,10 +25,12 @@ public:
     void clear();
     /// Lists the id after every listing so far.
     void add(int32_t id, SpatialGrid::Cell cell);
-    int32_t size() const { return static_cast<int32_t>(_entries.size()); }
     bool is_listed(int32_t id) const { return _latest_of[id] != NONE; }
-    int32_t id_of(int32_t entry) const { return _entries[entry].id; }
-    const Listing& listing(int32_t entry) const { return _entries[entry].listing; }
+    /// Visits each of the id's listings, the newest first.
+    void for_each_of(int32_t id, auto visit) const {
+        for (int32_t entry = _latest_of[id]; entry != NONE; entry = _entries[entry].earlier)
+            visit(_entries[entry].listing);
+    }
 
     /// Whether one of the id's listings lies in the block: whether the grid's own search there meets it.
     bool any_in(int32_t id, const SpatialGrid::Block& block) const;
@@ -48,11 +52,12 @@ private:
     uint64_t _turns = 0;
 };
 
-/// What can meet a site: each entity held by a circle beyond which it meets none, and its listings filed in
-/// levels of square cells at least as wide as the circles in them, so that a search meets what its own box
-/// can touch, and little else, however large or small the circles are. One at no finite place, or with no
-/// finite circle, is held by its listings alone: it is met only where the coarse grid's own search would
-/// meet it.
+/// What can meet a site: each entity held by a circle beyond which it meets none, and filed by its centre in
+/// one of several levels of square cells, each level's cells at least as wide as the circles in it, so that
+/// a search meets what its own box can touch, and little else, however large or small the circles are. Each
+/// cell is a list linked through the ids in it, so that one entity's change is followed in place. One at no
+/// finite place, or with no finite circle, is held by its listings alone: it is met only where the coarse
+/// grid's own search would meet it.
 class ReachIndex {
 public:
     using Listing = Listings::Listing;
@@ -74,25 +79,19 @@ public:
     };
 
     /// The first level's cells are this wide, and each level's twice as wide as the last's.
-    ReachIndex(int32_t capacity, int32_t first_cell)
-        : _circles(capacity), _first_cell(first_cell), _met_in(capacity) {
-        _unfiled.reserve(capacity); // So that holding an entity cannot fail.
-    }
+    ReachIndex(int32_t capacity, int32_t first_cell);
 
-    /// Holds no entity, until filed again.
+    /// Holds no entity.
     void clear();
     /// Holds the entity by the circle of that reach around its centre, or by its listings alone where the
-    /// reach is NaN; without a circle, not at all.
-    void hold(int32_t id, std::optional<std::pair<Vector3, double>> circle);
-    /// Files what is held in the levels. Until then, a search looks at each entity held or listed anew.
-    void file(const Listings& listings);
-    size_t unfiled() const { return _unfiled.size(); }
-    /// Notes that the id is listed anew.
-    void listed_again(int32_t id) { _note_unfiled(id); }
+    /// reach is NaN; without a circle, not at all. Whatever held it before gives way.
+    void hold(const Listings& listings, int32_t id, std::optional<std::pair<Vector3, double>> circle);
+    /// Follows the id's newest listing.
+    void listed_again(const Listings& listings, int32_t id);
 
     /// Visits `visit(id)` once for each entity that may reach into the box, and each that is held by its
     /// listings alone where one lies in the block. Stops when `visit` answers true, and tells whether it did.
-    /// `visit` must not search this index.
+    /// `visit` must not change this index.
     bool any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block, auto visit) const;
 
     /// Whether `any_of` around the block may visit the entity, if it reaches into the box.
@@ -124,24 +123,50 @@ public:
     }
 
 private:
+    static constexpr int32_t NONE = -1;
     static constexpr int32_t LEVELS = 20;
+    static constexpr int32_t EVERYWHERE = LEVELS; // The level of circles too large for any other.
 
     struct Circle {
         Vector3 centre;
         float reach = NAN; // Widened for rounding; NaN where the entity is held by its listings alone.
         bool held = false;
-        bool unfiled = false; // Held or listed anew since the last filing, which it may not follow.
     };
 
-    void _note_unfiled(int32_t id);
+    /// Where an id is filed, and its neighbours in that cell's list.
+    struct Link {
+        int32_t level = NONE;
+        int32_t cell = NONE;
+        int32_t previous = NONE;
+        int32_t next = NONE;
+    };
+
+    /// Cells of one width over the field, by column and then row. Those beyond it are filed in the nearest.
+    struct Level {
+        explicit Level(double width);
+
+        double width;
+        int32_t side;
+        std::vector<int32_t> first_in;  // By cell: the first id of its list.
+        std::vector<int32_t> in_column; // By column: how many ids its cells hold.
+        int32_t count = 0;
+        double reach = 0.0; // At least that of every circle filed since the last clear.
+
+        int32_t line_at(double coordinate) const {
+            return truncate_into((coordinate + FIELD_EXTENT) / width, 0, side - 1);
+        }
+    };
+
+    void _file(int32_t id);
+    void _take_out(int32_t id);
+    void _file_listings(const Listings& listings, int32_t id);
+    void _take_out_listings(const Listings& listings, int32_t id);
 
     std::vector<Circle> _circles; // By id.
-    std::vector<int32_t> _unfiled;
-    int32_t _first_cell;
-    std::vector<SpatialGrid> _levels; // Of ids.
-    std::vector<double> _level_reach; // The largest reach filed in each level.
-    std::vector<int32_t> _everywhere; // The ids of circles too large for any level.
-    std::vector<int32_t> _by_listing; // Listings of what is held by them alone, in the grid's order.
+    std::vector<Link> _links;     // By id.
+    std::vector<Level> _levels;
+    std::vector<int32_t> _everywhere;       // The ids of circles too large for any level.
+    std::map<Listing, int32_t> _by_listing; // Ids of what is held by its listings alone, in the grid's order.
     // One held by its listings alone is visited once in a search, however often it is listed.
     mutable std::vector<uint32_t> _met_in; // By id: the last search that visited it.
     mutable uint32_t _searches = 0;
@@ -149,61 +174,63 @@ private:
 
 bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block,
                         auto visit) const {
-    const auto near = [&](const Circle& circle) { return box.meets(circle.centre, circle.reach); };
-    // What has been held or listed anew since the last filing is looked at apart.
-    const auto filed = [&](int32_t id) {
+    const auto meets = [&](int32_t id) {
         const Circle& circle = _circles[id];
-        return circle.held && !circle.unfiled && near(circle) && visit(id);
-    };
-    const auto unfiled = [&](int32_t id) {
-        const Circle& circle = _circles[id];
-        // One not listed yet is not met, as the coarse grid does not meet it.
-        return circle.held && listings.is_listed(id) &&
-               (std::isnan(circle.reach) ? listings.any_in(id, block) : near(circle)) && visit(id);
+        return listings.is_listed(id) &&
+               (std::isnan(circle.reach) ? listings.any_in(id, block)
+                                         : box.meets(circle.centre, circle.reach)) &&
+               visit(id);
     };
     if (box.is_unbounded()) {
         // A reach beyond every level's: each entity is looked at once.
         for (int32_t id = 0; id < std::ssize(_circles); ++id) {
-            if (unfiled(id))
+            if (_circles[id].held && meets(id))
                 return true;
         }
         return false;
     }
 
-    for (size_t level = 0; level < _levels.size(); ++level) {
-        const SpatialGrid& cells = _levels[level];
-        const double reach = _level_reach[level];
-        if (cells.size() != 0 &&
-            cells.any_run({cells.cell_at(box.west - reach, box.south - reach),
-                           cells.cell_at(box.east + reach, box.north + reach)},
-                          [&](std::span<const int32_t> run) { return std::ranges::any_of(run, filed); }))
-            return true;
+    for (const Level& level : _levels) {
+        if (level.count == 0)
+            continue;
+        const int32_t last_row = level.line_at(box.north + level.reach);
+        for (int32_t column = level.line_at(box.west - level.reach);
+             column <= level.line_at(box.east + level.reach); ++column) {
+            if (level.in_column[column] == 0)
+                continue;
+            for (int32_t row = level.line_at(box.south - level.reach); row <= last_row; ++row) {
+                for (int32_t id = level.first_in[column * level.side + row]; id != NONE;
+                     id = _links[id].next) {
+                    if (meets(id))
+                        return true;
+                }
+            }
+        }
     }
-    if (std::ranges::any_of(_everywhere, filed))
+    if (std::ranges::any_of(_everywhere, meets))
         return true;
 
     if (++_searches == 0)
         std::ranges::fill(_met_in, _searches++);
     // The listings of each column of the block that holds any, from the first row of the block to its last.
-    const auto in_order = [&](int32_t entry) { return listings.listing(entry).cell; };
-    for (auto entry = std::ranges::lower_bound(_by_listing, block.first, {}, in_order);
-         entry != _by_listing.end() && in_order(*entry) <= block.last;) {
-        const SpatialGrid::Cell cell = in_order(*entry);
+    for (auto entry = _by_listing.lower_bound({block.first, 0});
+         entry != _by_listing.end() && entry->first.cell <= block.last;) {
+        const SpatialGrid::Cell cell = entry->first.cell;
         if (!block.contains(cell)) {
             const SpatialGrid::Cell next = cell.z < block.first.z
                                                ? SpatialGrid::Cell{cell.x, block.first.z}
                                                : SpatialGrid::Cell{cell.x + 1, block.first.z};
-            entry = std::ranges::lower_bound(entry, _by_listing.end(), next, {}, in_order);
+            entry = _by_listing.lower_bound({next, 0});
             continue;
         }
-        const int32_t id = listings.id_of(*entry++);
-        if (_circles[id].unfiled || _met_in[id] == _searches)
+        const int32_t id = (entry++)->second;
+        if (_met_in[id] == _searches)
             continue;
         _met_in[id] = _searches;
         if (visit(id))
             return true;
     }
-    return std::ranges::any_of(_unfiled, unfiled);
+    return false;
 }
 
 } // namespace rts

@@ -258,23 +258,34 @@ private:
 
         std::array<ReachIndex*, 3> indexes() { return {&sites, &structures, &replaceable}; }
     };
-    /// Spawned entities that a search looks at one by one, before the building grids file them.
-    static constexpr size_t FEW_UNFILED = 256;
     const BuildingGrids& _current_building_grids();
     void _grid_insert(int32_t id);
     void _note_crowd_radius(int32_t definition);
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
     void _hold(int32_t id);
+    /// Makes a change in place in the building grids while they are current. One that runs out of memory
+    /// leaves them to be derived again.
+    void _follow(auto change) {
+        if (!std::exchange(_building_grids.stale, true)) {
+            change();
+            _building_grids.stale = false;
+        }
+    }
+    /// For a change of one entity: the grids follow it in place.
+    void _changed(int32_t id) {
+        _follow([&] { _hold(id); });
+    }
     /// Rules move what the building grids hold, or turn it, through these, so that the grids follow: a yaw
     /// that is not finite gives an apron a reach of its own.
     void _moved(int32_t id) {
         if (_is_structure(id) || _is_replaceable(id) || progress[id] < 1.0f)
-            _building_grids.stale = true;
+            _changed(id);
     }
     void _set_yaw(int32_t id, float value) {
-        if (std::isfinite(yaw[id]) != std::isfinite(value))
-            _building_grids.stale = true;
+        const bool turns_finite = std::isfinite(yaw[id]) != std::isfinite(value);
         yaw[id] = value;
+        if (turns_finite)
+            _changed(id);
     }
     /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied
     /// without a branch.
