@@ -58,7 +58,8 @@ ReachIndex::Box ReachIndex::Box::around(Vector3 point, double across, double beh
 
 ReachIndex::Level::Level(double width)
     : width(width), side(std::max(1, static_cast<int32_t>(std::ceil(2 * FIELD_EXTENT / width)))),
-      first_in(static_cast<size_t>(side) * side, NONE), in_column(side) {}
+      words((side + 63) / 64), first_in(static_cast<size_t>(side) * side, NONE),
+      filled(static_cast<size_t>(side) * words) {}
 
 /// Made whole at once, so that holding an entity by its circle cannot fail.
 ReachIndex::ReachIndex(int32_t capacity, int32_t first_cell)
@@ -73,7 +74,7 @@ void ReachIndex::clear() {
     std::ranges::fill(_links, Link{});
     for (Level& level : _levels) {
         std::ranges::fill(level.first_in, NONE);
-        std::ranges::fill(level.in_column, 0);
+        std::ranges::fill(level.filled, 0);
         level.count = 0;
         level.reach = 0.0;
     }
@@ -120,13 +121,12 @@ void ReachIndex::_file(int32_t id) {
     }
 
     Level& cells = _levels[level];
-    const int32_t column = cells.line_at(circle.centre.x);
-    const int32_t cell = column * cells.side + cells.line_at(circle.centre.z);
+    const int32_t cell = cells.line_at(circle.centre.x) * cells.side + cells.line_at(circle.centre.z);
     const int32_t next = std::exchange(cells.first_in[cell], id);
     if (next != NONE)
         _links[next].previous = id;
     _links[id] = {level, cell, NONE, next};
-    ++cells.in_column[column];
+    cells.mark(cell, true);
     ++cells.count;
     cells.reach = std::max(cells.reach, double{circle.reach});
 }
@@ -140,7 +140,7 @@ void ReachIndex::_take_out(int32_t id) {
         (link.previous != NONE ? _links[link.previous].next : cells.first_in[link.cell]) = link.next;
         if (link.next != NONE)
             _links[link.next].previous = link.previous;
-        --cells.in_column[link.cell / cells.side];
+        cells.mark(link.cell, cells.first_in[link.cell] != NONE);
         --cells.count;
     }
 }

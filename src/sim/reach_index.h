@@ -3,6 +3,7 @@
 #include "sim/spatial_grid.h"
 #include "terrain/field.h"
 
+#include <bit>
 #include <map>
 #include <optional>
 #include <vector>
@@ -147,13 +148,37 @@ private:
 
         double width;
         int32_t side;
-        std::vector<int32_t> first_in;  // By cell: the first id of its list.
-        std::vector<int32_t> in_column; // By column: how many ids its cells hold.
+        int32_t words;                 // Of a column's bits.
+        std::vector<int32_t> first_in; // By cell: the first id of its list.
+        std::vector<uint64_t> filled;  // By column, a bit for each row: whether that cell's list holds any.
         int32_t count = 0;
         double reach = 0.0; // At least that of every circle filed since the last clear.
 
         int32_t line_at(double coordinate) const {
             return truncate_into((coordinate + FIELD_EXTENT) / width, 0, side - 1);
+        }
+        void mark(int32_t cell, bool is_filled) {
+            uint64_t& word = filled[cell / side * words + cell % side / 64];
+            const uint64_t bit = uint64_t{1} << (cell % side % 64);
+            word = is_filled ? word | bit : word & ~bit;
+        }
+        /// Visits the cells of the block that hold any, until `visit(cell)` answers true.
+        bool any_filled(int32_t first_column, int32_t last_column, int32_t first_row, int32_t last_row,
+                        auto visit) const {
+            for (int32_t column = first_column; column <= last_column; ++column) {
+                for (int32_t word = first_row / 64; word <= last_row / 64; ++word) {
+                    uint64_t bits = filled[column * words + word];
+                    if (word == first_row / 64)
+                        bits &= ~uint64_t{0} << (first_row % 64);
+                    if (word == last_row / 64)
+                        bits &= ~uint64_t{0} >> (63 - last_row % 64);
+                    for (; bits != 0; bits &= bits - 1) {
+                        if (visit(column * side + word * 64 + std::countr_zero(bits)))
+                            return true;
+                    }
+                }
+            }
+            return false;
         }
     };
 
@@ -191,21 +216,18 @@ bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialG
     }
 
     for (const Level& level : _levels) {
-        if (level.count == 0)
-            continue;
-        const int32_t last_row = level.line_at(box.north + level.reach);
-        for (int32_t column = level.line_at(box.west - level.reach);
-             column <= level.line_at(box.east + level.reach); ++column) {
-            if (level.in_column[column] == 0)
-                continue;
-            for (int32_t row = level.line_at(box.south - level.reach); row <= last_row; ++row) {
-                for (int32_t id = level.first_in[column * level.side + row]; id != NONE;
-                     id = _links[id].next) {
-                    if (meets(id))
-                        return true;
-                }
+        const auto any_in_cell = [&](int32_t cell) {
+            for (int32_t id = level.first_in[cell]; id != NONE; id = _links[id].next) {
+                if (meets(id))
+                    return true;
             }
-        }
+            return false;
+        };
+        if (level.count != 0 &&
+            level.any_filled(level.line_at(box.west - level.reach), level.line_at(box.east + level.reach),
+                             level.line_at(box.south - level.reach), level.line_at(box.north + level.reach),
+                             any_in_cell))
+            return true;
     }
     if (std::ranges::any_of(_everywhere, meets))
         return true;
