@@ -57,9 +57,9 @@ ReachIndex::Box ReachIndex::Box::around(Vector3 point, double across, double beh
 }
 
 ReachIndex::Level::Level(double width)
-    : width(width), side(std::max(1, static_cast<int32_t>(std::ceil(2 * FIELD_EXTENT / width)))),
-      words((side + 63) / 64), first_in(static_cast<size_t>(side) * side, NONE),
-      filled(static_cast<size_t>(side) * words) {}
+    : width(width), per_unit(1.0 / width),
+      side(std::max(1, static_cast<int32_t>(std::ceil(2 * FIELD_EXTENT / width)))), words((side + 63) / 64),
+      first_in(static_cast<size_t>(side) * side, NONE), filled(static_cast<size_t>(side) * words) {}
 
 /// Made whole at once, so that holding an entity by its circle cannot fail.
 ReachIndex::ReachIndex(int32_t capacity, int32_t first_cell)
@@ -78,6 +78,7 @@ void ReachIndex::clear() {
         level.count = 0;
         level.reach = 0.0;
     }
+    _filled_levels = 0;
     _everywhere.clear();
     _by_listing.clear();
 }
@@ -127,7 +128,8 @@ void ReachIndex::_file(int32_t id) {
         _links[next].previous = id;
     _links[id] = {level, cell, NONE, next};
     cells.mark(cell, true);
-    ++cells.count;
+    if (cells.count++ == 0)
+        _filled_levels |= 1u << level;
     cells.reach = std::max(cells.reach, double{circle.reach});
 }
 
@@ -141,7 +143,8 @@ void ReachIndex::_take_out(int32_t id) {
         if (link.next != NONE)
             _links[link.next].previous = link.previous;
         cells.mark(link.cell, cells.first_in[link.cell] != NONE);
-        --cells.count;
+        if (--cells.count == 0)
+            _filled_levels &= ~(1u << link.level);
     }
 }
 

@@ -147,6 +147,7 @@ private:
         explicit Level(double width);
 
         double width;
+        double per_unit; // Its inverse, exact for a power of two.
         int32_t side;
         int32_t words;                 // Of a column's bits.
         std::vector<int32_t> first_in; // By cell: the first id of its list.
@@ -155,7 +156,7 @@ private:
         double reach = 0.0; // At least that of every circle filed since the last clear.
 
         int32_t line_at(double coordinate) const {
-            return truncate_into((coordinate + FIELD_EXTENT) / width, 0, side - 1);
+            return truncate_into((coordinate + FIELD_EXTENT) * per_unit, 0, side - 1);
         }
         void mark(int32_t cell, bool is_filled) {
             uint64_t& word = filled[cell / side * words + cell % side / 64];
@@ -190,6 +191,7 @@ private:
     std::vector<Circle> _circles; // By id.
     std::vector<Link> _links;     // By id.
     std::vector<Level> _levels;
+    uint32_t _filled_levels = 0;            // A bit for each level that holds any.
     std::vector<int32_t> _everywhere;       // The ids of circles too large for any level.
     std::map<Listing, int32_t> _by_listing; // Ids of what is held by its listings alone, in the grid's order.
     // One held by its listings alone is visited once in a search, however often it is listed.
@@ -215,7 +217,8 @@ bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialG
         return false;
     }
 
-    for (const Level& level : _levels) {
+    for (uint32_t levels = _filled_levels; levels != 0; levels &= levels - 1) {
+        const Level& level = _levels[std::countr_zero(levels)];
         const auto any_in_cell = [&](int32_t cell) {
             for (int32_t id = level.first_in[cell]; id != NONE; id = _links[id].next) {
                 if (meets(id))
@@ -223,8 +226,7 @@ bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialG
             }
             return false;
         };
-        if (level.count != 0 &&
-            level.any_filled(level.line_at(box.west - level.reach), level.line_at(box.east + level.reach),
+        if (level.any_filled(level.line_at(box.west - level.reach), level.line_at(box.east + level.reach),
                              level.line_at(box.south - level.reach), level.line_at(box.north + level.reach),
                              any_in_cell))
             return true;
