@@ -675,6 +675,64 @@ func test_script_code_that_runs_while_a_script_replaces_an_entry_passes_over_it(
 		put(builder, {build_target = -1})
 
 
+## What a script assigns over may be a Dictionary as well as an Array, and where the rules read a flag too.
+## Whatever the release calls finds that entry passed over, and the entry ends up holding what was assigned.
+func test_script_code_finds_an_entry_passed_over_whatever_a_script_assigns_over() -> void:
+	# What holds the wire, and what the engine logs each time that the entry is read meanwhile.
+	for kind: Array in [[func(wire: Tripwire) -> Array: return [wire], "!success"], [func(wire: Tripwire) -> Dictionary: return {w = wire}, "\"_p\" is null"]]:
+		var hold: Callable = kind[0]
+		var factory := place(FACTORY, 0, -100)
+		var builder := place(BUILDER, -200, 0)
+		var old := place(FACTORY, 200, 0)
+		var replacing := func(entries: Dictionary, key: int, value: Variant, release: Callable) -> Variant:
+			var found := []
+			var wire := Tripwire.new()
+			wire.on_release = func(): found.append(release.call())
+			entries[key] = hold.call(wire)
+			wire = null
+			entries[key] = value
+			same(entries[key], value, "what the script assigned")
+			return found[0]
+		# Each gives what it found, and what it should have found.
+		for row: Array in [
+			["turning repeat on", func() -> Array:
+				put(factory, {build_target = site_of(TANK, 0, -100)})
+				replacing.call(sim.production_repeat, factory, true, sim.set_production_repeat.bind(factory, true))
+				return [sim.production_queue, {}]],
+			["a unit started", func() -> Array:
+				put(factory, {build_target = -1})
+				sim.production_queue[factory] = [TANK, SCOUT]
+				replacing.call(sim.production_repeat, factory, true, run.bind(1))
+				return [sim.production_queue[factory], [SCOUT]]],
+			["an upgrade", func() -> Array:
+				place(BANK, -400, -400)
+				sim.get_economy(0).metal = 5000
+				sim.get_economy(0).energy = 5000
+				var site := site_of(BIG_FACTORY, 200, 0, {upgrades = old, progress = 0.999, build_started = 1})
+				put(place(BUILDER, 200, 12), {build_target = site, state = BUILD})
+				replacing.call(sim.production_repeat, old, true, run.bind(1))
+				return [[sim.is_alive(old), sim.is_complete(site), sim.production_repeat.has(site)], [false, true, false]]],
+			["an order", func() -> Array:
+				var result: Variant = replacing.call(sim.build_queue, builder, [], sim.order_build.bind([builder], HOUSE, at(-150, 0), true))
+				return [[result, sim.build_queue], [8192, {builder: []}]]],
+			["a tick", func() -> Array:
+				replacing.call(sim.build_queue, builder, [[HOUSE, at(-150, 0)]], run.bind(1))
+				return [sim.build_target[builder], -1]],
+			["a queued unit", func() -> Array:
+				replacing.call(sim.production_queue, factory, [TANK], sim.queue_unit.bind(factory, SCOUT))
+				return [sim.production_queue[factory], [TANK]]],
+			# Last, as it ends the match.
+			["a reset", func() -> Array:
+				replacing.call(sim.production_queue, factory, [TANK], sim.reset)
+				return [[sim.entity_count, sim.production_queue], [0, {factory: [TANK]}]]],
+		]:
+			var found: Array = row[1].call()
+			same(found[0], found[1], [row[0], hold.call(null)])
+			var errors := take(heard)
+			check(not errors.is_empty() and errors.all(func(error: String) -> bool: return error.contains(kind[1])), [row[0], errors])
+		sim.reset()
+
+
 func test_a_handler_may_replace_the_plans_being_worked() -> void:
 	var builder := place(BUILDER)
 	sim.construction_started.connect(func(_id): sim.order_build([builder], HOUSE, at(100, 0)), CONNECT_ONE_SHOT)

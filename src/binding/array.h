@@ -86,9 +86,12 @@ public:
         return _can_check(key) && engine::ask_builtin<bool>(engine::api.Dictionary_has, this, key);
     }
 
+    /// The entry, read in place and copied once: a copy of a copy of a Dictionary that is being let go of
+    /// reads through null inside the engine, where no check of ours can come first.
     Variant get(const Variant& key, const Variant& fallback = {}) const {
-        return _can_check(key) ? engine::ask_builtin<Variant>(engine::api.Dictionary_get, this, key, fallback)
-                               : fallback;
+        if (!has(key))
+            return fallback;
+        return *static_cast<const Variant*>(engine::api.dictionary_operator_index_const(this, &key));
     }
 
     /// The entry through the engine's conversion, or the fallback when the key is absent.

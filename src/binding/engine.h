@@ -29,6 +29,7 @@
     X(StringNameNewWithLatin1Chars, string_name_new_with_latin1_chars) \
     X(ArrayOperatorIndex, array_operator_index) \
     X(ArrayOperatorIndexConst, array_operator_index_const) \
+    X(DictionaryOperatorIndexConst, dictionary_operator_index_const) \
     X(GlobalGetSingleton, global_get_singleton) \
     X(ObjectMethodBindCall, object_method_bind_call) \
     X(ObjectMethodBindPtrcall, object_method_bind_ptrcall) \
@@ -59,7 +60,7 @@
 #define RTS_ARRAY_METHODS(X) X(size) X(resize) X(clear) X(append) X(set) X(duplicate) X(is_read_only) X(is_typed)
 
 #define RTS_DICTIONARY_METHODS(X) \
-    X(size) X(is_empty) X(clear) X(has) X(get) X(set) X(erase) X(keys) X(values) X(find_key) X(is_typed)
+    X(size) X(is_empty) X(clear) X(has) X(set) X(erase) X(keys) X(values) X(find_key) X(is_typed)
 
 #define RTS_UTILITY_FUNCTIONS(X) X(push_error) X(push_warning) X(var_to_bytes) X(bytes_to_var) X(randf) X(randf_range)
 

@@ -112,7 +112,8 @@ concept VariantValue = requires {
 
 /// An Array or a Dictionary. When a script assigns over the last handle of one, the engine lets go of it in
 /// mid-assignment, and an object that this releases can run script code that calls in here. Until then a copy
-/// of it is a handle of nothing, which any call reads through null, and in place it looks empty.
+/// of it is a handle of nothing, which any call reads through null, as the engine's own copy of such a
+/// Dictionary does; in place it looks empty.
 template <typename T>
 concept Container = BuiltinValue<T> && requires(const T& value) {
     value.is_let_go();
@@ -158,8 +159,8 @@ public:
     bool is_null() const { return type() == GDEXTENSION_VARIANT_TYPE_NIL; }
     bool is_number() const { return is<int64_t>() || is<double>(); }
 
-    /// A copy of an Array or a Dictionary that the engine is letting go of. It gives no value, and neither it
-    /// nor anything in its place is stored.
+    /// A copy of an Array or a Dictionary that the engine is letting go of. It gives no value, is copied no
+    /// further, and neither it nor anything in its place is stored.
     bool is_let_go() const;
 
     /// A release engine takes such a value for a living object, and reads the freed memory.
@@ -169,13 +170,11 @@ public:
     }
 
     /// The engine's conversion. Narrower integers keep the low bits; what cannot convert gives zero, and a
-    /// container that is being let go of a new, empty one.
+    /// container that is being let go of a default, since the engine would read it through its null handle.
     template <VariantValue T>
     T to() const {
-        if constexpr (Container<T>) {
-            if (is<T>())
-                return exactly<T>().value_or(T());
-        }
+        if (is_let_go())
+            return T();
         const auto convert = [this](void* value) {
             functions<T>().from_variant(value, const_cast<Variant*>(this));
         };

@@ -38,7 +38,9 @@ void SimNative::clear_queue(int32_t factory) {
 }
 
 void SimNative::set_production_repeat(int32_t factory, bool enabled) {
-    if (!_is_active(factory) || !_is_kind(factory, KIND_FACTORY) || enabled == _repeats(factory))
+    // A flag that a script is assigning over is the script's to set.
+    if (!_is_active(factory) || !_is_kind(factory, KIND_FACTORY) || enabled == _repeats(factory) ||
+        production_repeat.get(factory).is_let_go())
         return;
     if (!enabled) {
         production_repeat.erase(factory);
