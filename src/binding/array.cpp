@@ -69,7 +69,14 @@ bool can_run(const Variant& value, int32_t depth, int64_t& budget) {
 } // namespace
 
 bool Variant::is_let_go() const {
-    return (is<Array>() && !peek<Array>()) || (is<Dictionary>() && !peek<Dictionary>());
+    switch (type()) {
+    case GDEXTENSION_VARIANT_TYPE_ARRAY:
+        return !peek<Array>();
+    case GDEXTENSION_VARIANT_TYPE_DICTIONARY:
+        return !peek<Dictionary>();
+    default:
+        return false;
+    }
 }
 
 void Dictionary::clear() {
