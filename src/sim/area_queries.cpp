@@ -24,11 +24,10 @@ void SimNative::_grid_insert(int32_t id) {
     _coarse_grid.insert(id, pos[id]);
     // Listed as the coarse grid lists it, at the end of its cell.
     _follow([&] {
-        BuildingGrids& grids = _building_grids;
         _hold(id);
-        grids.listings.add(id, _coarse_grid.cell_at(pos[id]));
-        for (ReachIndex* index : grids.indexes())
-            index->listed_again(grids.listings, id);
+        _building_grids.listings.add(id, _coarse_grid.cell_at(pos[id]));
+        for (ReachIndex* index : _building_grids.indexes())
+            index->listed_again(_building_grids.listings, id);
     });
 }
 

@@ -264,11 +264,14 @@ private:
     Ids _gather_cells(const SpatialGrid& grid, Vector3 p, double reach);
     void _hold(int32_t id);
     /// Makes a change in place in the building grids while they are current. One that runs out of memory
-    /// leaves them to be derived again.
+    /// leaves them to be derived again by the next search, and the rule that made the change goes on.
     void _follow(auto change) {
         if (!std::exchange(_building_grids.stale, true)) {
-            change();
-            _building_grids.stale = false;
+            try {
+                change();
+                _building_grids.stale = false;
+            } catch (const std::bad_alloc&) {
+            }
         }
     }
     /// For a change of one entity: the grids follow it in place.
