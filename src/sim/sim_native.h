@@ -372,7 +372,8 @@ private:
     /// The first problem by the order of the rules, or any, where only whether there is one matters.
     enum class Wanted { FIRST, ANY };
     const char* _placement_problem(int32_t definition, Vector3 at, int32_t by_team, Wanted wanted);
-    const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, Wanted wanted);
+    const char* _neighbour_problem(int32_t definition, Vector3 at, int32_t by_team, Wanted wanted);
+    bool _may_replace(int32_t definition, Vector3 at, int32_t by_team, int32_t old) const;
 
     // economy/build_orders.cpp
     /// What a team finds at the place of a job.
@@ -396,9 +397,14 @@ private:
     int64_t _jobs_planned_by(int32_t for_team);
     void _recount_plans_of(int32_t builder, std::optional<int64_t> jobs = std::nullopt);
     void _start_idle_builders();
+    /// A job that a builder can join, start or walk to, and what it found at the job's place.
+    struct PossibleJob {
+        BuildJob job;
+        Survey place;
+    };
     Survey _survey(const BuildJob& job, int32_t for_team);
-    bool _is_hopeless(int32_t builder, const BuildJob& job);
-    std::optional<BuildJob> _first_possible_job(int32_t builder, Array& queue);
+    bool _is_hopeless(int32_t builder, const BuildJob& job, const Survey& found);
+    std::optional<PossibleJob> _first_possible_job(int32_t builder, Array& queue);
     int32_t _start_next_job(int32_t builder);
     void _walk_to_site(int32_t builder, Vector3 site);
     int32_t _find_site(int32_t definition, Vector3 at, int32_t for_team);

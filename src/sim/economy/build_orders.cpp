@@ -181,23 +181,25 @@ SimNative::Survey SimNative::_survey(const BuildJob& job, int32_t for_team) {
     return {site, site == NONE && is_placement_clear(job.definition, job.site, for_team)};
 }
 
-bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job) {
-    const Survey found = _survey(job, team[builder]);
+bool SimNative::_is_hopeless(int32_t builder, const BuildJob& job, const Survey& found) {
     // A builder that has walked as far as it can and is still out of range gives the job up.
     const bool arrived = state[builder] == ORDER_IDLE && order_pos[builder] == job.site;
     return found.site == NONE &&
            (!found.clear || (arrived && !_in_build_range_of(builder, job.definition, job.site)));
 }
 
-/// Drops jobs until one can be joined, started or walked to, and gives that one.
-std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& queue) {
+/// Drops jobs until one can be joined, started or walked to, and gives that one with what its place holds.
+std::optional<SimNative::PossibleJob> SimNative::_first_possible_job(int32_t builder, Array& queue) {
     std::vector<int64_t> dropped;
     bool runs_script = false; // When the dropped jobs are let go of.
-    std::optional<BuildJob> found;
+    std::optional<PossibleJob> found;
     for (int64_t i = 0; const Variant* record = queue.peek(i); ++i) {
-        found = BuildJob::read(*record);
-        if (found && _is_definition(found->definition) && !_is_hopeless(builder, *found))
-            break;
+        if (const std::optional<BuildJob> job = BuildJob::read(*record);
+            job && _is_definition(job->definition)) {
+            found = PossibleJob{*job, _survey(*job, team[builder])};
+            if (!_is_hopeless(builder, found->job, found->place))
+                break;
+        }
         found.reset();
         dropped.push_back(i);
         // A few are looked into: letting go of more takes long enough that looking again afterwards costs
@@ -207,8 +209,11 @@ std::optional<BuildJob> SimNative::_first_possible_job(int32_t builder, Array& q
     if (dropped.empty())
         return found;
     const bool removed = queue.remove_all(dropped);
-    if (removed && runs_script)
+    if (removed && runs_script) {
         _after_script();
+        if (found && _is_live(builder))
+            found->place = _survey(found->job, team[builder]);
+    }
     return removed ? found : std::nullopt;
 }
 
@@ -221,16 +226,17 @@ int32_t SimNative::_start_next_job(int32_t builder) {
     // Jobs that are dropped or taken up let go of what they held, which may run script code.
     const Handle worker = _handle(builder);
     int32_t started = NONE;
-    if (const std::optional<BuildJob> job = _first_possible_job(builder, *queue); job && _survives(worker)) {
-        const int32_t existing = _survey(*job, team[builder]).site;
-        if (existing == NONE && !_in_build_range_of(builder, job->definition, job->site)) {
-            _walk_to_site(builder, job->site);
+    if (const std::optional<PossibleJob> possible = _first_possible_job(builder, *queue);
+        possible && _survives(worker)) {
+        const auto& [job, place] = *possible;
+        if (place.site == NONE && !_in_build_range_of(builder, job.definition, job.site)) {
+            _walk_to_site(builder, job.site);
         } else if (LetGoLast taken{(*queue)[0]};
                    BuildJob::read(taken.value()) == job && queue->remove_at(0)) {
-            if (existing != NONE)
-                order_assist(_only(builder), existing);
+            if (place.site != NONE)
+                order_assist(_only(builder), place.site);
             else
-                started = _start_site({&builder, 1}, job->definition, job->site);
+                started = _start_site({&builder, 1}, job.definition, job.site);
             // Last, so that what it runs finds the job taken up as it was found.
             if (taken.let_go())
                 _after_script();

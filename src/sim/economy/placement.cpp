@@ -79,10 +79,12 @@ const char* SimNative::_placement_problem(int32_t definition, Vector3 at, int32_
     }
     if (_has_apron(definition) && !terrain().is_buildable(_apron_centre(radius, at, 0.0f), APRON_DEPTH / 2))
         return "APRON ON UNEVEN GROUND";
-    return _neighbour_problem(definition, at, upgrade_target(definition, at, by_team), wanted);
+    return _neighbour_problem(definition, at, by_team, wanted);
 }
 
-const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t replaced, Wanted wanted) {
+const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_t by_team, Wanted wanted) {
+    // Found only once a structure that an upgrade may replace is asked about.
+    int32_t replaced = NONE;
     const double radius = _d_radius[definition];
     const bool apron = _has_apron(definition);
     const auto problem_with = [&](int32_t other) -> const char* {
@@ -99,6 +101,7 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
     };
     const double reach = radius + APRON_DEPTH + NEIGHBOUR_SEARCH_MARGIN;
     if (!(radius >= 0.0)) {
+        replaced = upgrade_target(definition, at, by_team);
         // A negative radius makes the rules' tests measure no distance: they meet what the coarse grid lists.
         for (const int32_t other : _gather_cells(_coarse_grid, at, reach)) {
             if (const char* problem = problem_with(other))
@@ -117,6 +120,17 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
         return other != NONE && grids.structures.may_visit(grids.listings, other, block) &&
                problem_with(other);
     };
+    // Those that this upgrade cannot replace are asked about before the one that it replaces is looked for.
+    if (wanted == Wanted::ANY) {
+        const auto is_kept = [&](int32_t other) {
+            return other != NONE && !_may_replace(definition, at, by_team, other);
+        };
+        if (const auto known =
+                std::ranges::find_if(blockers, [&](int32_t other) { return is_kept(other) && asked(other); });
+            known != blockers.end())
+            return problem_with(*known);
+    }
+    replaced = upgrade_target(definition, at, by_team);
     if (wanted == Wanted::ANY) {
         if (const auto known = std::ranges::find_if(blockers, asked); known != blockers.end())
             return problem_with(*known);
@@ -143,18 +157,25 @@ double SimNative::_reach_of(int32_t structure) const {
 
 /// A factory replaces the one of the tier below on the very same spot; an extractor replaces any
 /// lower one on the same deposit.
+bool SimNative::_may_replace(int32_t definition, Vector3 at, int32_t by_team, int32_t old) const {
+    const int32_t kind = _d_kind[definition];
+    if (by_team < 0 || !_is_definition(definition) || !_is_active(old) || team[old] != by_team ||
+        !_is_kind(old, kind))
+        return false;
+    const double distance = pos[old].distance_to(at);
+    const int32_t tier = _d_tier[def_id[old]];
+    if (kind == KIND_EXTRACTOR)
+        return tier < _d_tier[definition] && distance <= EXTRACTOR_UPGRADE_DISTANCE;
+    return kind == KIND_FACTORY && _has_apron(def_id[old]) == _has_apron(definition) &&
+           tier + 1 == _d_tier[definition] && distance <= FACTORY_UPGRADE_DISTANCE;
+}
+
 int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_team) {
     const int32_t kind = _d_kind[definition];
     const bool is_factory = kind == KIND_FACTORY;
     if (by_team < 0 || !_is_definition(definition) || !(is_factory || kind == KIND_EXTRACTOR))
         return NONE;
 
-    const auto replaces = [&](int32_t old, double distance) {
-        if (!is_factory)
-            return _d_tier[old] < _d_tier[definition] && distance <= EXTRACTOR_UPGRADE_DISTANCE;
-        return _has_apron(old) == _has_apron(definition) && _d_tier[old] + 1 == _d_tier[definition] &&
-               distance <= FACTORY_UPGRADE_DISTANCE;
-    };
     const double reach =
         _d_radius[definition] + (is_factory ? 0.0 : ON_DEPOSIT_DISTANCE) + UPGRADE_SEARCH_MARGIN;
     const double within = is_factory ? FACTORY_UPGRADE_DISTANCE : EXTRACTOR_UPGRADE_DISTANCE;
@@ -163,8 +184,7 @@ int32_t SimNative::upgrade_target(int32_t definition, Vector3 at, int32_t by_tea
     const BuildingGrids& grids = _current_building_grids();
     return grids.replaceable.first(
         grids.listings, ReachIndex::Box::around(at, within), block, [&](int32_t id) {
-            return _is_active(id) && team[id] == by_team && _is_kind(id, kind) &&
-                   replaces(def_id[id], pos[id].distance_to(at)) && grids.listings.any_in(id, block);
+            return _may_replace(definition, at, by_team, id) && grids.listings.any_in(id, block);
         });
 }
 
