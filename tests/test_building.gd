@@ -107,6 +107,20 @@ func test_a_site_meets_every_structure_that_reaches_it() -> void:
 	same([place(HOUSE, 22, 160), heard], [gone, ["OBSTRUCTION"]])
 
 
+## A job joins the site of its own definition and team, however many sites of other kinds stand nearer.
+func test_a_job_joins_only_a_site_of_its_own_kind() -> void:
+	var huge := define(BUILDING, {radius = 70, footprint = 0})
+	var small := define(BUILDING, {radius = 0.5, footprint = 0})
+	var builder := place(define(defs[BUILDER], {builds = [huge]}), 60, 80)
+	var own := site_of(huge, 60, 10)
+	sim.spawn(huge, 1, at(60, 79), false)
+	for i in 200:
+		sim.spawn(small, 0, at(50 + i % 20, 78 - i / 20), false)
+	sim.build_queue = {builder: [[huge, at(60, 80)]]}
+	run(1)
+	same([sim.build_target[builder], sim.build_queue.has(builder)], [own, false])
+
+
 ## What the rules find among every structure on the field, in the order of the coarse grid's cells.
 func test_placement_answers_as_the_rules_do_over_every_structure() -> void:
 	var kinds := _structures_of_every_reach()

@@ -38,6 +38,7 @@ const SimNative::BuildingGrids& SimNative::_current_building_grids() {
         grids.listings.clear();
         _coarse_grid.for_each_listed(
             [&](SpatialGrid::Cell cell, int32_t id) { grids.listings.add(id, cell); });
+        grids.sites.clear();
         for (ReachIndex* index : grids.indexes())
             index->clear();
         for (int32_t id = 0; id < _high_water; ++id)
@@ -55,7 +56,12 @@ void SimNative::_hold(int32_t id) {
     const auto circle = [&](bool held, double reach) {
         return held ? std::optional(std::pair(pos[id], reach)) : std::nullopt;
     };
-    grids.sites.hold(grids.listings, id, circle(live && progress[id] < 1.0f, 0.0));
+    const bool site = live && progress[id] < 1.0f;
+    const bool placed = std::isfinite(pos[id].x) && std::isfinite(pos[id].z);
+    grids.sites.hold(id, site && placed
+                             ? std::optional(std::pair(SiteIndex::kind_of(def_id[id], team[id]), pos[id]))
+                             : std::nullopt);
+    grids.placeless_sites.hold(grids.listings, id, circle(site && !placed, 0.0));
     grids.structures.hold(grids.listings, id, circle(live && _is_structure(id), _reach_of(id)));
     grids.replaceable.hold(grids.listings, id, circle(live && _is_replaceable(id), 0.0));
 }

@@ -156,4 +156,28 @@ void ReachIndex::_take_out_listings(const Listings& listings, int32_t id) {
     listings.for_each_of(id, [&](const Listing& listing) { _by_listing.erase(listing); });
 }
 
+/// Keeps the lists of the kinds that it held, and their storage, but none of those that had none.
+void SiteIndex::clear() {
+    std::ranges::fill(_held, Held{});
+    std::erase_if(_by_kind, [](const auto& kind) { return kind.second.empty(); });
+    for (auto& [kind, entries] : _by_kind)
+        entries.clear();
+}
+
+void SiteIndex::hold(int32_t id, std::optional<std::pair<Kind, Vector3>> site) {
+    Held& held = _held[id];
+    if (held.entry) {
+        std::vector<Entry>& entries = _by_kind[held.kind];
+        entries.erase(std::ranges::lower_bound(entries, *held.entry));
+        held.entry.reset();
+    }
+    if (!site)
+        return;
+    const auto [kind, centre] = *site;
+    const Entry entry{_line_at(centre.x), _line_at(centre.z), id};
+    std::vector<Entry>& entries = _by_kind[kind];
+    entries.insert(std::ranges::lower_bound(entries, entry), entry);
+    held = {kind, Vector3(centre.x, 0.0f, centre.z), entry};
+}
+
 } // namespace rts

@@ -6,6 +6,7 @@
 #include <bit>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace rts {
@@ -197,6 +198,76 @@ private:
     // One held by its listings alone is visited once in a search, however often it is listed.
     mutable std::vector<uint32_t> _met_in; // By id: the last search that visited it.
     mutable uint32_t _searches = 0;
+};
+
+/// Unfinished entities at finite places, by their kind (definition and team) and then by the square cell of
+/// their centres, so that a job meets the sites of its own kind near it and none of the others, however many
+/// stand there.
+class SiteIndex {
+public:
+    using Kind = uint64_t;
+    using Box = ReachIndex::Box;
+
+    SiteIndex(int32_t capacity, int32_t cell)
+        : _held(capacity), _per_unit(1.0 / cell), _side(static_cast<int32_t>(2 * FIELD_EXTENT) / cell) {}
+
+    static Kind kind_of(int32_t definition, int32_t team) {
+        return Kind{static_cast<uint32_t>(definition)} << 32 | static_cast<uint32_t>(team);
+    }
+    /// Holds no entity.
+    void clear();
+    /// Holds the entity as a site of that kind with that centre, or, without one, not at all.
+    void hold(int32_t id, std::optional<std::pair<Kind, Vector3>> site);
+
+    /// Of the sites of the kind in the box that `accepts(id)` takes, the one that the coarse grid's own
+    /// search around the block meets first, or else lists first; -1 for none. One not listed yet is not met.
+    int32_t first(const Listings& listings, Kind kind, const Box& box, const SpatialGrid::Block& block,
+                  auto accepts) const {
+        const auto filed = _by_kind.find(kind);
+        if (filed == _by_kind.end())
+            return -1;
+        const std::vector<Entry>& entries = filed->second;
+        int32_t found = -1;
+        Listings::Listing first_listing{};
+        const int32_t first_row = _line_at(box.south);
+        const int32_t last_row = _line_at(box.north);
+        for (int32_t column = _line_at(box.west); column <= _line_at(box.east); ++column) {
+            for (auto entry = std::ranges::lower_bound(entries, Entry{column, first_row, -1});
+                 entry != entries.end() && entry->column == column && entry->row <= last_row; ++entry) {
+                const int32_t id = entry->id;
+                if (!listings.is_listed(id) || !box.meets(_held[id].centre, 0.0))
+                    continue;
+                if ((found < 0 || listings.first_of(id, block) < first_listing) && accepts(id)) {
+                    found = id;
+                    first_listing = listings.first_of(id, block);
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Entry {
+        int32_t column;
+        int32_t row;
+        int32_t id;
+
+        auto operator<=>(const Entry&) const = default;
+    };
+    struct Held {
+        Kind kind = 0;
+        Vector3 centre;
+        std::optional<Entry> entry;
+    };
+
+    int32_t _line_at(double coordinate) const {
+        return truncate_into((coordinate + FIELD_EXTENT) * _per_unit, 0, _side - 1);
+    }
+
+    std::vector<Held> _held;                               // By id.
+    std::unordered_map<Kind, std::vector<Entry>> _by_kind; // Each kind's in the order of their cells.
+    double _per_unit;
+    int32_t _side;
 };
 
 bool ReachIndex::any_of(const Listings& listings, const Box& box, const SpatialGrid::Block& block,

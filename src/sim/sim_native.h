@@ -248,7 +248,8 @@ private:
     /// through the structures that stand near its site without reaching it.
     struct BuildingGrids {
         Listings listings{MAX_ENTITIES};
-        ReachIndex sites{MAX_ENTITIES, FINE_CELL_SIZE};           // Unfinished entities, by their centres.
+        SiteIndex sites{MAX_ENTITIES, FINE_CELL_SIZE};            // Unfinished entities, by kind and centre.
+        ReachIndex placeless_sites{MAX_ENTITIES, FINE_CELL_SIZE}; // Those at no finite place.
         ReachIndex structures{MAX_ENTITIES, STRUCTURE_CELL_SIZE}; // By how far their bodies and aprons reach.
         ReachIndex replaceable{MAX_ENTITIES, FINE_CELL_SIZE}; // Factories and extractors, by their centres.
         static constexpr size_t BLOCKERS = 4;
@@ -256,7 +257,7 @@ private:
                                                NONE}; // Last found in a site's way, latest first.
         bool stale = true;
 
-        std::array<ReachIndex*, 3> indexes() { return {&sites, &structures, &replaceable}; }
+        std::array<ReachIndex*, 3> indexes() { return {&placeless_sites, &structures, &replaceable}; }
     };
     const BuildingGrids& _current_building_grids();
     void _grid_insert(int32_t id);

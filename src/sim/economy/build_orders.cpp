@@ -269,11 +269,20 @@ int32_t SimNative::_find_site(int32_t definition, Vector3 at, int32_t for_team) 
     if (!(within >= 0.0))
         return NONE;
     const BuildingGrids& grids = _current_building_grids();
-    return grids.sites.first(grids.listings, ReachIndex::Box::around(at, within),
-                             _coarse_grid.block_around(at, SAME_SITE_MARGIN), [&](int32_t id) {
-                                 return def_id[id] == definition && team[id] == for_team && _is_live(id) &&
-                                        progress[id] < 1.0f && pos[id].distance_to(at) <= within;
-                             });
+    const auto box = ReachIndex::Box::around(at, within);
+    const SpatialGrid::Block block = _coarse_grid.block_around(at, SAME_SITE_MARGIN);
+    const auto joins = [&](int32_t id) {
+        return def_id[id] == definition && team[id] == for_team && _is_live(id) && progress[id] < 1.0f &&
+               pos[id].distance_to(at) <= within;
+    };
+    const int32_t placed =
+        grids.sites.first(grids.listings, SiteIndex::kind_of(definition, for_team), box, block, joins);
+    const int32_t placeless = grids.placeless_sites.first(grids.listings, box, block, joins);
+    // Whichever the coarse grid's own search meets first.
+    if (placed == NONE || placeless == NONE)
+        return placed == NONE ? placeless : placed;
+    return grids.listings.first_of(placeless, block) < grids.listings.first_of(placed, block) ? placeless
+                                                                                              : placed;
 }
 
 int32_t SimNative::_start_site(Ids builders, int32_t definition, Vector3 at) {
