@@ -62,6 +62,8 @@ void SimNative::_hold(int32_t id) {
                              ? std::optional(std::pair(SiteIndex::kind_of(def_id[id], team[id]), pos[id]))
                              : std::nullopt);
     grids.placeless_sites.hold(grids.listings, id, circle(site && !placed, 0.0));
+    if (live && _has_apron(def_id[id]))
+        grids.headings[id] = sin_cos(double{yaw[id]});
     grids.structures.hold(grids.listings, id, circle(live && _is_structure(id), _reach_of(id)));
     grids.replaceable.hold(grids.listings, id, circle(live && _is_replaceable(id), 0.0));
 }

@@ -252,6 +252,7 @@ private:
         ReachIndex placeless_sites{MAX_ENTITIES, FINE_CELL_SIZE}; // Those at no finite place.
         ReachIndex structures{MAX_ENTITIES, STRUCTURE_CELL_SIZE}; // By how far their bodies and aprons reach.
         ReachIndex replaceable{MAX_ENTITIES, FINE_CELL_SIZE}; // Factories and extractors, by their centres.
+        std::vector<SinCos<double>> headings = std::vector<SinCos<double>>(MAX_ENTITIES); // Of their aprons.
         static constexpr size_t BLOCKERS = 4;
         std::array<int32_t, BLOCKERS> blockers{NONE, NONE, NONE,
                                                NONE}; // Last found in a site's way, latest first.
@@ -279,16 +280,15 @@ private:
     void _changed(int32_t id) {
         _follow([&] { _hold(id); });
     }
-    /// Rules move what the building grids hold, or turn it, through these, so that the grids follow: a yaw
-    /// that is not finite gives an apron a reach of its own.
+    /// Rules move what the building grids hold, or turn it, through these, so that the grids follow: they
+    /// keep the heading of each apron, and a yaw that is not finite gives an apron a reach of its own.
     void _moved(int32_t id) {
         if (_is_structure(id) || _is_replaceable(id) || progress[id] < 1.0f)
             _changed(id);
     }
     void _set_yaw(int32_t id, float value) {
-        const bool turns_finite = std::isfinite(yaw[id]) != std::isfinite(value);
         yaw[id] = value;
-        if (turns_finite)
+        if (_has_apron(def_id[id]))
             _changed(id);
     }
     /// Only the ids that pass a cheap test. In a crowd its outcome cannot be predicted, so it is applied

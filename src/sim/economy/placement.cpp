@@ -29,10 +29,14 @@ Vector3 _apron_centre(double radius, Vector3 at, float yaw) {
     return at + heading(yaw) * (APRON_DEPTH / 2 + radius);
 }
 
-/// Whether the circle around `point` overlaps the apron of a factory at `at`. Touching is no hit.
-bool _apron_hits(double radius, Vector3 at, Vector3 point, double yaw, double reach) {
+/// The heading of a new structure: sin_cos(0.0).
+constexpr SinCos<double> FACING_Z{0.0, 1.0};
+
+/// Whether the circle around `point` overlaps the apron of a factory at `at` with that heading. Touching is
+/// no hit.
+bool _apron_hits(double radius, Vector3 at, Vector3 point, SinCos<double> heading, double reach) {
     const Vector3 offset = point - at;
-    const auto [sin, cos] = sin_cos(yaw);
+    const auto [sin, cos] = heading;
     const double forward = sin * offset.x + cos * offset.z;
     const double lateral = cos * offset.x - sin * offset.z;
     const double beyond_ends = std::abs(forward - (radius + APRON_DEPTH / 2)) - APRON_DEPTH / 2;
@@ -87,15 +91,17 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
     int32_t replaced = NONE;
     const double radius = _d_radius[definition];
     const bool apron = _has_apron(definition);
+    const BuildingGrids& grids = _current_building_grids();
     const auto problem_with = [&](int32_t other) -> const char* {
         if (!_is_live(other) || _d_is_building[def_id[other]] == 0 || other == replaced)
             return nullptr;
         const double other_radius = _radius_of(other);
         if (at.distance_squared_to(pos[other]) < square(radius + other_radius))
             return "OBSTRUCTION";
-        if (apron && _apron_hits(radius, at, pos[other], 0.0, other_radius))
+        if (apron && _apron_hits(radius, at, pos[other], FACING_Z, other_radius))
             return "APRON BLOCKED";
-        if (_has_apron(def_id[other]) && _apron_hits(other_radius, pos[other], at, yaw[other], radius))
+        if (_has_apron(def_id[other]) &&
+            _apron_hits(other_radius, pos[other], at, grids.headings[other], radius))
             return "ON A FACTORY APRON";
         return nullptr;
     };
@@ -112,7 +118,6 @@ const char* SimNative::_neighbour_problem(int32_t definition, Vector3 at, int32_
     // A structure meets the new one where its reach meets the new one's circle or apron.
     const auto box = ReachIndex::Box::around(at, radius, radius, apron ? radius + APRON_DEPTH : radius);
     const SpatialGrid::Block block = _coarse_grid.block_around(at, reach);
-    const BuildingGrids& grids = _current_building_grids();
     // Jobs that are dropped together are mostly in the way of the same few structures, which are asked about
     // first when any problem will do. Each is asked as the search would ask it, so none gives another answer.
     std::array<int32_t, BuildingGrids::BLOCKERS>& blockers = _building_grids.blockers;
