@@ -98,6 +98,15 @@ func test_a_site_meets_every_structure_that_reaches_it() -> void:
 	run(1)
 	same([sim.pos[fortress].distance_to(at(20, 184)) < 8, sim.placement_problem(HOUSE, at(21, 185), 0)], [true, "OBSTRUCTION"])
 
+	# The apron of a mobile factory that turns to face its work, between two rebuilds of the grids, turns with it.
+	var rig := place(define(defs[FACTORY], MOBILE, {builds = [HOUSE], build_range = 30, footprint = 0}), 150, 260)
+	var walker := place(BUILDER, -300, 300)
+	sim.build_queue = {walker: [[HOUSE, at(300, -300)]]} # Whose look at its job makes the grids current.
+	check(sim.order_build([rig], HOUSE, at(170, 260)) >= 0)
+	run(1)
+	same([is_equal_approx(sim.yaw[rig], PI / 2), sim.placement_problem(tiny, at(160, 266), 0), sim.placement_problem(tiny, at(156, 272), 0)],
+		[true, "ON A FACTORY APRON", ""])
+
 	# So is a building that takes a slot while the terrain script stamps it, before the grids list it anew.
 	var gone := place(HOUSE, 60, 160)
 	sim.placement_problem(HOUSE, at(20, 160), 0)
