@@ -231,7 +231,8 @@ public:
         Listings::Listing first_listing{};
         const int32_t first_row = _line_at(box.south);
         const int32_t last_row = _line_at(box.north);
-        for (int32_t column = _line_at(box.west); column <= _line_at(box.east); ++column) {
+        const int32_t last_column = _line_at(box.east);
+        for (int32_t column = _line_at(box.west); column <= last_column; ++column) {
             for (auto entry = std::ranges::lower_bound(entries, Entry{column, first_row, -1});
                  entry != entries.end() && entry->column == column && entry->row <= last_row; ++entry) {
                 const int32_t id = entry->id;
